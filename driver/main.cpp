@@ -1,0 +1,2 @@
+// Entry point of TALVIREN.
+int main() { return 0; }

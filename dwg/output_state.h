@@ -1,0 +1,25 @@
+// Per-output-drawing state of the writer frame: the output stream, the record
+// sizes of the version written and the addresses recorded while writing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "dwg/table_id.h"
+
+namespace dwg {
+
+struct OutputState {
+  std::FILE* file;
+  uint8_t* streamBuffer;
+  uint16_t recordSize[kTableCount];  // by Table
+  int32_t entitiesStart;
+  int32_t entitiesEnd;
+  int32_t tableStart[kTableCount];  // by Table
+  int32_t blocksStart;
+  int16_t writingBlockDefinitions;
+  int32_t extraStart;
+  int16_t headerLength;
+};
+
+}  // namespace dwg

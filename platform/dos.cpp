@@ -1,0 +1,2 @@
+// Placeholder until the DOS-services layer lands.
+#include "platform/dos.h"

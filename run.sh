@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds TALVIREN (if needed) and runs it with the given arguments in the current
+# directory. On a fresh Debian machine, run as root, it first installs what is missing.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+  else
+    echo "Missing: ${need[*]} (run as root to install them with apt-get)" >&2
+    exit 1
+  fi
+fi
+
+cmake -S "$here" -B "$here/build/run" -DCMAKE_BUILD_TYPE=Release -DTALVIREN_TESTS=OFF >/dev/null
+cmake --build "$here/build/run" -j "$(nproc 2>/dev/null || echo 2)" --target talviren >/dev/null
+exec "$here/build/run/talviren" "$@"
