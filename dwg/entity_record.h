@@ -1,8 +1,11 @@
-// EntityRecord, EntityData and ExtendedDataItem: the library's buffers of the
-// current entity. (Skeleton: the entity work fills in every per-type record.)
+// EntityRecord and ExtendedDataItem: the library's buffers of the common fields of
+// the current entity and of one extended-data item; EntityData holds its body.
+// (Skeleton: the entity-record work completes them.)
 #pragma once
 
 #include <cstdint>
+
+#include "dwg/entity_data.h"
 
 namespace dwg {
 
@@ -22,16 +25,8 @@ struct EntityRecord {
   uint8_t entityId[4];
 };
 
-struct BlockData {
-  char xrefPath[1076];
-};
-
-union EntityData {
-  BlockData block;
-};
-
 struct ExtendedDataItem {
-  uint8_t code;
+  int16_t code;
 };
 
 }  // namespace dwg
