@@ -44,7 +44,8 @@ void getField(ReadCursor& c, std::size_t base, const FieldLayout& f, uint8_t* en
   uint8_t* dst = entry + f.member;
   switch (f.kind) {
     case FieldKind::Byte: store(dst, c.u8()); break;
-    case FieldKind::Word: store(dst, c.u16()); break;
+    case FieldKind::Word:
+    case FieldKind::SignedWord: store(dst, c.u16()); break;
     case FieldKind::WideByte: store(dst, static_cast<int16_t>(c.i8())); break;
     case FieldKind::ModeWord: store(dst, static_cast<uint8_t>(c.u16())); break;
     case FieldKind::Real: store(dst, c.real()); break;
@@ -176,7 +177,8 @@ bool putField(WriteCursor& w, std::size_t base, const FieldLayout& f, const uint
   const uint8_t* src = entry + f.member;
   switch (f.kind) {
     case FieldKind::Byte: return w.putByte(*src);
-    case FieldKind::Word: return w.putWord(load<uint16_t>(src));
+    case FieldKind::Word:
+    case FieldKind::SignedWord: return w.putWord(load<uint16_t>(src));
     case FieldKind::WideByte: return w.putByte(static_cast<uint8_t>(load<int16_t>(src)));
     case FieldKind::ModeWord:
       return w.putWord(static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(*src))));

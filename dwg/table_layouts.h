@@ -48,7 +48,8 @@ constexpr uint8_t kLiveFlagMask = 0x7F;  // VIEW, VPORT: a live entry's flag los
 // How a field is stored in the record and held in TableEntry.
 enum class FieldKind : uint8_t {
   Byte,        // byte <-> uint8_t
-  Word,        // word <-> int16_t / uint16_t (copied as stored)
+  Word,        // word <-> uint16_t
+  SignedWord,  // word <-> int16_t
   WideByte,    // signed byte <-> int16_t (widened with its sign; the low byte is written)
   ModeWord,    // word <-> uint8_t (only the low byte is held; written widened with its sign)
   Real,        // 8-byte double
@@ -60,7 +61,7 @@ enum class FieldKind : uint8_t {
 constexpr std::size_t fieldWidth(FieldKind kind, std::size_t textWidth) {
   switch (kind) {
     case FieldKind::Byte: case FieldKind::WideByte: return 1;
-    case FieldKind::Word: case FieldKind::ModeWord: return 2;
+    case FieldKind::Word: case FieldKind::SignedWord: case FieldKind::ModeWord: return 2;
     case FieldKind::Real: return 8;
     case FieldKind::Point2: return 16;
     case FieldKind::Point3: return 24;
@@ -88,8 +89,8 @@ struct FieldLayout {
   FieldLayout{#member, FieldKind::Text, at, width, offsetof(Entry, member), AC1002}
 
 inline constexpr FieldLayout kLayerFields[] = {
-    TALVIREN_FIELD(LayerEntry, color, Word, 0),
-    TALVIREN_FIELD(LayerEntry, linetypeIndex, Word, 2),
+    TALVIREN_FIELD(LayerEntry, color, SignedWord, 0),
+    TALVIREN_FIELD(LayerEntry, linetypeIndex, SignedWord, 2),
 };
 
 // The big-font name follows these; it is read only when flag bit 0 is clear.
