@@ -21,11 +21,6 @@ using frame::getWord;
 using frame::LibraryRun;
 using frame::TempDir;
 
-constexpr Section kTableSections[dwg::kTableCount] = {Section::Block, Section::Layer, Section::Style,
-                                                      Section::Ltype, Section::View, Section::Ucs,
-                                                      Section::Vport, Section::Appid, Section::Dimstyle,
-                                                      Section::Vx};
-
 // Releases an output that cannot be finished (its writer refused or is absent).
 void discardOutput(dwg::DrawingHandle h) {
   dwg::LibraryState& L = dwg::lib();
@@ -35,20 +30,29 @@ void discardOutput(dwg::DrawingHandle h) {
   dwg::bufferRelease(h);
 }
 
-// Writes what the header, table and block-definition writers write for an empty
-// drawing, through the frame's services: a header image of the version's length,
-// then each section's sentinels and recorded start.
+// Writes an empty drawing in the order of the file: a header image of the
+// version's length through the frame, the entities section, the begin operation
+// of every table the version has, and the start of the block definitions. The
+// VX table and the block definitions are started through the frame's services
+// (the sentinels and the recorded start, as their begin operations do).
 bool writeEmptySections(dwg::DrawingHandle h) {
   dwg::DrawingRecord& d = *dwg::drawingRecord(h);
   int16_t v = d.out.version;
   d.out.headerLength = dwg::kVersions[v].headerLength;
   std::vector<uint8_t> image(static_cast<std::size_t>(d.out.headerLength), 0);
   if (!dwg::outputWrite(d, image.data(), image.size()) || dwg::beginEntities(h) != 1) return false;
-  d.out.entitiesEnd = dwg::outputTell(d);
-  for (int i = 0; i < dwg::kTableCount; ++i) {
-    if (!dwg::tablePresent(v, static_cast<Table>(i))) continue;
-    if (!dwg::writeSectionSentinels(d, kTableSections[i])) return false;
-    d.out.tableStart[i] = dwg::outputTell(d);
+  if (dwg::beginBlocks(h) != 1) return false;
+  using Begin = int16_t (*)(dwg::DrawingHandle, int32_t);
+  const Begin begins[dwg::kTableCount] = {nullptr,          dwg::beginLayers, dwg::beginStyles,
+                                          dwg::beginLtypes, dwg::beginViews,  dwg::beginUcss,
+                                          dwg::beginVports, dwg::beginAppids, dwg::beginDimstyles,
+                                          nullptr};
+  for (int i = 1; i < dwg::kTableCount - 1; ++i) {
+    if (dwg::tablePresent(v, static_cast<Table>(i)) && begins[i](h, 0) != 1) return false;
+  }
+  if (v == dwg::AC1009) {
+    if (!dwg::writeSectionSentinels(d, Section::Vx)) return false;
+    d.out.tableStart[dwg::tableIndex(Table::Vx)] = dwg::outputTell(d);
   }
   if (!dwg::writeSectionSentinels(d, Section::BlockDefinitions)) return false;
   d.out.blocksStart = dwg::outputTell(d);
