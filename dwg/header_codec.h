@@ -23,9 +23,6 @@ void decodeHeaderFirstPart(ReadCursor first, DrawingRecord& d, DrawingInfo& info
 // lies past the bytes read: it keeps its absent value instead of stale bytes.
 bool decodeHeaderSecondPart(const ReadCursor* second, DrawingRecord& d, DrawingInfo& info, HeaderRecord& h);
 
-// Whether a drawing of this version and level has the second part.
-constexpr bool hasSecondPart(int version, int level) { return version > 0 || level > 104; }
-
 // Assembles the header image of the output drawing `d` (version
 // info.writeVersion) into `out` from file offset 0: the settings block, every
 // variable of the version from `h`, the raw blocks of `source` (an input drawing,

@@ -29,16 +29,6 @@ int16_t tableIndexFromFile(int16_t value, const DrawingRecord& d) {
   return value;
 }
 
-void decodeDescriptor(ReadCursor& c, Table t, Target& to) {
-  uint16_t size = c.u16();
-  int32_t count = c.i32();
-  int32_t start = c.i32();
-  if (c.failed()) return;
-  to.d.dir.recordSize[tableIndex(t)] = size;
-  to.info.entryCounts[entryCountSlot(t)] = count;
-  to.d.dir.tableStart[tableIndex(t)] = start;
-}
-
 // Decodes one row from the cursor, which stands at the row's offset and has
 // room for the row's width.
 void decodeVar(ReadCursor& c, const HeaderVar& v, Target& to) {
@@ -82,12 +72,12 @@ void decodeVar(ReadCursor& c, const HeaderVar& v, Target& to) {
       std::memcpy(to.rawField(v), &w, sizeof w);
       return;
     }
-    case VarKind::Descriptor: decodeDescriptor(c, static_cast<Table>(v.aux), to); return;
+    case VarKind::Descriptor:
+      storeDescriptor(readDescriptor(c, to.info.version), static_cast<Table>(v.aux), to.d.dir, to.info);
+      return;
     case VarKind::Descriptor512:
-      if (c.bytes(to.d.raw.raw512, sizeof to.d.raw.raw512)) {
-        to.d.raw.position518 = c.i32();
-        to.d.raw.readMask |= rawBit(RawBlock::raw512);
-      }
+      to.d.dir.ac1006Descriptor = readDescriptor(c, to.info.version);
+      to.d.raw.readMask |= rawBit(RawBlock::raw512);
       return;
   }
 }
@@ -131,12 +121,12 @@ void decodeHeaderFirstPart(ReadCursor first, DrawingRecord& d, DrawingInfo& info
   Target to{d, info, h};
   d.raw.readMask = 0;
   d.raw.hdr3EDRead = false;
-  decodeRange(&first, 0, kHeaderFirstPart, to);
+  decodeRange(&first, 0, static_cast<uint16_t>(kPrefixWindow), to);
 }
 
 bool decodeHeaderSecondPart(const ReadCursor* second, DrawingRecord& d, DrawingInfo& info, HeaderRecord& h) {
   Target to{d, info, h};
-  bool complete = decodeRange(second, kHeaderFirstPart, UINT32_MAX, to);
+  bool complete = decodeRange(second, static_cast<uint16_t>(kPrefixWindow), UINT32_MAX, to);
   d.raw.hdr635 = h.hdr635;
   return complete;
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int16_t kByLayer = 0x7FFF;
 constexpr int16_t kByBlock = 0x7FFE;
+constexpr uint16_t kAc1006DescriptorSize = 33;
 
 struct Source {
   const HeaderRecord& h;
@@ -47,6 +48,15 @@ void putDescriptor(WriteCursor& c, Table t, const Source& s) {
   c.putWord(s.d.out.recordSize[tableIndex(t)]);
   c.putLong(static_cast<uint32_t>(s.info.writtenCounts[writtenCountSlot(t)]));
   c.putLong(static_cast<uint32_t>(s.d.out.tableStart[tableIndex(t)]));
+}
+
+// "AC1006": the record size and count the source drawing keeps at 0x512 (33 and
+// 0 without one), and 0 for the position, which an output has no value for.
+void putDescriptor512(WriteCursor& c, const Source& s) {
+  bool read = s.sourceRead(RawBlock::raw512);
+  c.putWord(read ? s.source->dir.ac1006Descriptor.recordSize : kAc1006DescriptorSize);
+  c.putLong(read ? static_cast<uint32_t>(s.source->dir.ac1006Descriptor.count) : 0);
+  c.putLong(0);
 }
 
 // hdr3ED as the source had it, 0 when the source lacked it, 1 without a source.
@@ -100,25 +110,22 @@ void encodeVar(WriteCursor& c, const HeaderVar& v, const Source& s) {
     case VarKind::Raw: putRaw(c, v, s); return;
     case VarKind::StoredWord: c.putWord(0); return;
     case VarKind::Descriptor: putDescriptor(c, static_cast<Table>(v.aux), s); return;
-    case VarKind::Descriptor512:
-      putRaw(c, v, s);
-      c.putLong(0);  // the position field: this library gives an output none
-      return;
+    case VarKind::Descriptor512: putDescriptor512(c, s); return;
   }
 }
 
 void encodeSettingsBlock(WriteCursor& c, const Source& s) {
   const int version = s.info.writeVersion;
-  uint8_t block[kSettingsBlockSize] = {};
+  uint8_t block[kSettingsSize] = {};
   if (s.source) {
     std::memcpy(block, s.source->dir.settingsBlock, sizeof block);
   } else {
-    block[0x0C - kSettingsBlockOffset] = version > 0 ? 1 : 0;
-    block[0x0D - kSettingsBlockOffset] = 3;
-    block[0x0F - kSettingsBlockOffset] = 5;
+    block[0x0C - kSettingsOffset] = version > 0 ? 1 : 0;
+    block[0x0D - kSettingsOffset] = 3;
+    block[0x0F - kSettingsOffset] = 5;
   }
-  block[kHeaderLevelOffset - kSettingsBlockOffset] = static_cast<uint8_t>(kHeaderLevelWritten[version]);
-  c.seek(kSettingsBlockOffset);
+  block[kHeaderLevelOffset - kSettingsOffset] = static_cast<uint8_t>(kVersions[version].headerLevel);
+  c.seek(kSettingsOffset);
   c.putBytes(block, sizeof block);
 }
 
@@ -127,9 +134,9 @@ void encodeSettingsBlock(WriteCursor& c, const Source& s) {
 bool encodeHeaderImage(WriteCursor& out, const HeaderRecord& h, const DrawingRecord& d, const DrawingInfo& info,
                        const DrawingRecord* source) {
   const int version = info.writeVersion;
-  if (version < 0 || version >= kVersionCount) return false;
-  const int level = kHeaderLevelWritten[version];
-  const std::size_t length = static_cast<std::size_t>(kHeaderImageLength[version]);
+  if (!validVersion(version)) return false;
+  const int level = kVersions[version].headerLevel;
+  const std::size_t length = static_cast<std::size_t>(kVersions[version].headerLength);
   if (!out.seek(0) || !out.putZeros(length)) return false;
   Source s{h, d, info, source};
   encodeSettingsBlock(out, s);

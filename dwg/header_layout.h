@@ -8,26 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dwg/directory.h"
 #include "dwg/header_raw.h"
 #include "dwg/header_record.h"
 #include "dwg/table_id.h"
+#include "dwg/versions.h"
 
 namespace dwg {
 
-// The header image has two parts: the first kHeaderFirstPart bytes are read with
+// The header image has two parts: the first kPrefixWindow bytes are read with
 // the directory, the rest (up to the entities start) in a second read.
-constexpr uint16_t kHeaderFirstPart = 879;
 constexpr uint16_t kHeaderVariablesStart = 0x05E;
-constexpr uint16_t kSettingsBlockOffset = 0x006;
-constexpr uint16_t kSettingsBlockSize = 14;
-constexpr uint16_t kHeaderLevelOffset = 0x011;
 // A version-0 drawing has the second part only above this level.
 constexpr int16_t kSecondPartLevel = 104;
 
-// Header image length and level written per version (local copies until the
-// version table of the directory is shared).
-constexpr int16_t kHeaderImageLength[kVersionCount] = {929, 981, 1007, 1310, 1727};
-constexpr int16_t kHeaderLevelWritten[kVersionCount] = {114, 122, 129, 160, 205};
+constexpr bool hasSecondPart(int version, int level) { return version > 0 || level > kSecondPartLevel; }
 
 enum class VarKind : uint8_t {
   Real,         // `count` reals
@@ -44,7 +39,7 @@ enum class VarKind : uint8_t {
   Raw,          // raw block held by the input drawing, `aux` = RawBlock
   StoredWord,   // word the input drawing stores, written as 0 (`field` in RawHeaderBlocks)
   Descriptor,   // table descriptor (record size, count, start), `aux` = Table
-  Descriptor512 // "AC1006": raw512 and the position long at 0x518
+  Descriptor512 // "AC1006": a descriptor the drawing keeps (InputDirectory::ac1006Descriptor)
 };
 
 // What a variable holds when the file does not have it.
@@ -215,7 +210,7 @@ inline constexpr HeaderVar kHeaderVars[] = {
   TALVIREN_HVAR(0x35D, kWord,   hdr35D),
   TALVIREN_HVAR(0x35F, kReal,   hdr35F),
   TALVIREN_HVAR(0x367, kReal,   hdr367),
-  // Second part (file offsets from kHeaderFirstPart on).
+  // Second part (file offsets from kPrefixWindow on).
   TALVIREN_HVAR(0x36F, words(5), hdr36F, all, Absent::Zero),
   TALVIREN_HVAR(0x379, reals(5), hdr379, all, Absent::Zero),
   TALVIREN_HVAR(0x3A1, kByte,   hdr3A1, fromVersion(AC1003)),
@@ -269,8 +264,8 @@ inline constexpr HeaderVar kHeaderVars[] = {
   TALVIREN_HVAR(0x50E, kWord,   hdr50E, fromVersion(AC1006)),
   TALVIREN_HVAR(0x510, kWord,   hdr510, fromVersion(AC1006)),
   descriptor(0x512, "APPID descriptor", Table::Appid, onlyVersion(AC1009, 160)),
-  {"raw512", 0x512, 10, VarKind::Descriptor512, 1, onlyVersion(AC1006, 160), Absent::Keep,
-   offsetof(RawHeaderBlocks, raw512), sizeof(RawHeaderBlocks::raw512), static_cast<uint8_t>(RawBlock::raw512), false},
+  {"raw512", 0x512, 10, VarKind::Descriptor512, 1, onlyVersion(AC1006, 160), Absent::Keep, 0, 0,
+   static_cast<uint8_t>(RawBlock::raw512), false},
   TALVIREN_HVAR(0x51C, kWord,   hdr51C, fromVersion(AC1006, 160), Absent::One),
   TALVIREN_HVAR(0x51E, kWord,   hdr51E, onlyVersion(AC1009)),
   TALVIREN_HVAR(0x520, kWord,   hdr520, onlyVersion(AC1009)),
@@ -317,7 +312,6 @@ constexpr std::size_t kHeaderVarCount = sizeof(kHeaderVars) / sizeof(kHeaderVars
 inline constexpr uint8_t kRaw14CDefault[24] = {15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                0, 0, 0, 0, 0x0D, 0xCB, 0x26, 0x32, 0x69, 0x96, 0xF6, 0x3F};
 inline constexpr uint8_t kRaw315Default[4] = {0, 0, 100, 0};
-inline constexpr uint8_t kRaw512Default[6] = {33, 0, 0, 0, 0, 0};
 // 0x251 for versions 0..2: two 3x3 identity matrices as 18 reals, then a zero word.
 inline constexpr auto kRaw251Identity = [] {
   struct { uint8_t b[146]; } r{};
@@ -350,7 +344,6 @@ constexpr const uint8_t* rawBlockDefault(RawBlock b, int version) {
     case RawBlock::raw251: return version <= AC1004 ? kRaw251Identity.b : nullptr;
     case RawBlock::raw315: return kRaw315Default;
     case RawBlock::raw53F: return kRaw53FDefault.b;
-    case RawBlock::raw512: return kRaw512Default;
     default: return nullptr;
   }
 }
@@ -363,11 +356,11 @@ namespace header_layout_checks {
 constexpr bool tiles(int version) {
   uint16_t at = kHeaderVariablesStart;
   for (const HeaderVar& v : kHeaderVars) {
-    if (v.overlay || !presentIn(v, version, kHeaderLevelWritten[version])) continue;
+    if (v.overlay || !presentIn(v, version, kVersions[version].headerLevel)) continue;
     if (v.offset != at) return false;
     at = static_cast<uint16_t>(at + v.width);
   }
-  return at == kHeaderImageLength[version];
+  return at == kVersions[version].headerLength;
 }
 
 constexpr bool inFileOrder() {
@@ -392,7 +385,7 @@ constexpr bool fieldFits(const HeaderVar& v) {
     case VarKind::MenuHead: return v.fieldSize == 61 && v.width == 15;
     case VarKind::MenuTail: return v.fieldSize == 61 && v.width == 45;
     case VarKind::Descriptor: return v.width == 10;
-    case VarKind::Descriptor512: return v.width == 10 && v.fieldSize == 6;
+    case VarKind::Descriptor512: return v.width == 10;
   }
   return false;
 }
@@ -406,7 +399,7 @@ constexpr bool allFit() {
 // No row of the first part crosses into the second.
 constexpr bool partsSplit() {
   for (const HeaderVar& v : kHeaderVars)
-    if (v.offset < kHeaderFirstPart && v.offset + v.width > kHeaderFirstPart) return false;
+    if (v.offset < kPrefixWindow && v.offset + v.width > static_cast<int>(kPrefixWindow)) return false;
   return true;
 }
 

@@ -11,7 +11,7 @@ namespace dwg {
 // RawHeaderBlocks::readMask is set when the block was read from the file.
 enum class RawBlock : uint8_t {
   raw14C, raw251, raw315, raw345, raw3F9, raw49E, raw4BF, raw4EB, raw52E, raw53B, raw53F,
-  raw512,  // the six bytes of the "AC1006" descriptor at 0x512: record size and count
+  raw512,  // the "AC1006" descriptor at 0x512 (kept in InputDirectory::ac1006Descriptor)
 };
 constexpr int kRawBlockCount = 12;
 
@@ -27,8 +27,6 @@ struct RawHeaderBlocks {
   uint8_t raw52E[3];
   uint8_t raw53B[2];
   uint8_t raw53F[160];
-  uint8_t raw512[6];         // "AC1006": record size word and count long at 0x512
-  int32_t position518;       // "AC1006": the position long at 0x518 (not used further)
   uint16_t readMask;         // which raw blocks were read (bits by RawBlock)
   bool hdr3EDRead;           // hdr3ED was present in the file
   int16_t word076;           // versions before "AC1009": the word at 0x076

@@ -14,7 +14,7 @@ constexpr int kSeekSet = 0;
 
 // Bytes of the second part: entities start - 879, at most the whole readBuffer.
 uint16_t secondPartLength(const InputDirectory& dir) {
-  int32_t n = dir.entitiesStart - static_cast<int32_t>(kHeaderFirstPart);
+  int32_t n = dir.entitiesStart - static_cast<int32_t>(kPrefixWindow);
   if (n <= 0) return 0;
   if (n > static_cast<int32_t>(kReadBufferSize)) return static_cast<uint16_t>(kReadBufferSize);
   return static_cast<uint16_t>(n);
@@ -25,17 +25,17 @@ uint16_t secondPartLength(const InputDirectory& dir) {
 int16_t readHeaderVariables(DrawingRecord& d, DrawingInfo& info) {
   LibraryState& state = lib();
   if (!state.header || !state.readBuffer || !d.input) return 0;
-  decodeHeaderFirstPart(ReadCursor(state.readBuffer, kHeaderFirstPart), d, info, *state.header);
+  decodeHeaderFirstPart(ReadCursor(state.readBuffer, kPrefixWindow), d, info, *state.header);
   if (!hasSecondPart(info.version, d.dir.headerLevel)) {
     decodeHeaderSecondPart(nullptr, d, info, *state.header);
     return 1;
   }
-  pagedSeek(d.input, kHeaderFirstPart, kSeekSet);
+  pagedSeek(d.input, static_cast<int32_t>(kPrefixWindow), kSeekSet);
   uint16_t got = pagedRead(state.readBuffer, 1, secondPartLength(d.dir), d.input);
   if (got > kReadBufferSize) got = 0;
   ReadCursor second(state.readBuffer, got);
   if (!decodeHeaderSecondPart(&second, d, info, *state.header))
-    reportDamage("header variables past the entities start", kHeaderFirstPart + got);
+    reportDamage("header variables past the entities start", static_cast<int32_t>(kPrefixWindow + got));
   return 1;
 }
 

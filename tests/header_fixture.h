@@ -13,14 +13,14 @@
 #include "dwg/drawing_record.h"
 #include "dwg/header_codec.h"
 #include "dwg/header_defaults.h"
+#include "dwg/header_layout.h"
 #include "dwg/header_record.h"
+#include "dwg/versions.h"
 
 namespace headertest {
 
-constexpr int kImageLength[5] = {929, 981, 1007, 1310, 1727};
-constexpr int kLevel[5] = {114, 122, 129, 160, 205};
 // Entities start of a drawing as the writer lays it out ("AC1009": after a sentinel).
-constexpr int entitiesStartOf(int version) { return kImageLength[version] + (version == 4 ? 16 : 0); }
+constexpr int entitiesStartOf(int version) { return dwg::kVersions[version].headerLength + (version == 4 ? 16 : 0); }
 
 // A header image of 2048 bytes, zeros unless put.
 struct Image {
@@ -58,8 +58,8 @@ inline std::unique_ptr<Input> decode(const Image& img, int version, int level, i
   auto in = std::make_unique<Input>();
   dwg::setDrawingDefaults(in->h);
   in->info.version = static_cast<int16_t>(version);
-  in->d->byLayerCode = version == 4 ? 32767 : 256;
-  in->d->byBlockCode = version == 4 ? 32766 : 255;
+  in->d->byLayerCode = dwg::byLayerCodeOf(static_cast<int16_t>(version));
+  in->d->byBlockCode = dwg::byBlockCodeOf(static_cast<int16_t>(version));
   in->d->dir.headerLevel = static_cast<int16_t>(level);
   in->d->dir.entitiesStart = entitiesStart ? entitiesStart : entitiesStartOf(version);
   std::memcpy(in->d->dir.settingsBlock, &img.b[6], 14);
@@ -90,8 +90,8 @@ inline std::unique_ptr<Output> encode(const dwg::HeaderRecord& h, int version, c
                                       const std::function<void(Output&)>& prepare = {}) {
   auto out = std::make_unique<Output>();
   out->info.writeVersion = static_cast<int16_t>(version);
-  out->d->byLayerCode = version == 4 ? 32767 : 256;
-  out->d->byBlockCode = version == 4 ? 32766 : 255;
+  out->d->byLayerCode = dwg::byLayerCodeOf(static_cast<int16_t>(version));
+  out->d->byBlockCode = dwg::byBlockCodeOf(static_cast<int16_t>(version));
   if (prepare) prepare(*out);
   dwg::WriteCursor c(out->img.b.data(), out->img.b.size());
   out->ok = dwg::encodeHeaderImage(c, h, *out->d, out->info, source);

@@ -84,7 +84,7 @@ TEST_P(HeaderReadByVersion, VariablesOfTheVersionReadAsLaidOutOthersKeepDefaults
   for (const Probe& p : kProbes) lay(img, p);
   img.text(0x2F6, "STANDARD");
   img.text(0x4CB, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");  // 32 characters, no NUL
-  auto in = decode(img, version, headertest::kLevel[version]);
+  auto in = decode(img, version, dwg::kVersions[version].headerLevel);
   EXPECT_TRUE(in->complete);
   HeaderRecord defaults;
   dwg::setDrawingDefaults(defaults);
@@ -128,7 +128,7 @@ TEST(HeaderRead, LaterTableDescriptorsGoToTheDirectoryAndCounts) {
       img.lng(e.offset + 2, e.count);
       img.lng(e.offset + 6, e.start);
     }
-    auto in = decode(img, version, headertest::kLevel[version]);
+    auto in = decode(img, version, dwg::kVersions[version].headerLevel);
     for (const Desc& e : descs) {
       bool present = version >= e.minVersion;
       EXPECT_EQ(in->d->dir.recordSize[dwg::tableIndex(e.table)], present ? e.size : 0);
@@ -137,9 +137,9 @@ TEST(HeaderRead, LaterTableDescriptorsGoToTheDirectoryAndCounts) {
     }
     // "AC1006" keeps the bytes at 0x512 for itself.
     bool kept = version == 3;
-    EXPECT_EQ(in->d->raw.raw512[0], kept ? 37 : 0);
-    EXPECT_EQ(in->d->raw.raw512[2], kept ? 4 : 0);
-    EXPECT_EQ(in->d->raw.position518, kept ? 7000 : 0);
+    EXPECT_EQ(in->d->dir.ac1006Descriptor.recordSize, kept ? 37 : 0);
+    EXPECT_EQ(in->d->dir.ac1006Descriptor.count, kept ? 4 : 0);
+    EXPECT_EQ(in->d->dir.ac1006Descriptor.start, kept ? 7000 : 0);
   }
 }
 
@@ -234,7 +234,7 @@ TEST(HeaderRead, TableIndexCodesOfHdr31D) {
     SCOPED_TRACE(testing::Message() << "version " << c.version << " file " << c.file);
     Image img;
     img.word(0x31D, c.file);
-    EXPECT_EQ(decode(img, c.version, headertest::kLevel[c.version])->h.hdr31D, c.held);
+    EXPECT_EQ(decode(img, c.version, dwg::kVersions[c.version].headerLevel)->h.hdr31D, c.held);
   }
 }
 
@@ -246,7 +246,7 @@ TEST(HeaderRead, Hdr156AndHdr158ComeFromTheRawBlockInAC1009Only) {
     img.byte(0x156, 0xDE);
     img.byte(0x157, 0x77);
     img.word(0x158, 25332);
-    auto in = decode(img, version, headertest::kLevel[version]);
+    auto in = decode(img, version, dwg::kVersions[version].headerLevel);
     EXPECT_EQ(in->h.hdr156, version == 4 ? -34 : 0);
     EXPECT_EQ(in->h.hdr158, version == 4 ? 25332 : 0);
     EXPECT_EQ(in->d->raw.raw14C[0], 15);
