@@ -11,7 +11,8 @@
 
 namespace dwg {
 
-constexpr std::size_t kReadBufferSize = 1280;
+// Holds any entity record after its header: a record length is a 16-bit word.
+constexpr std::size_t kReadBufferSize = 65536;
 constexpr std::size_t kWriteBufferSize = 16384;
 constexpr std::size_t kExtendedDataBufferSize = 16384;
 
