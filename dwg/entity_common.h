@@ -21,6 +21,7 @@ enum class HeaderResult : uint8_t {
   EndMarker,  // the type byte 0xFF
   NotEntity,  // a type code that is no entity type
   Truncated,  // the bytes end inside the header
+  EndOfFile,  // no byte at all: the file ends where a record would start
   BadLength,  // the record's length is shorter than its own header
 };
 

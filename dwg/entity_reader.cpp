@@ -2,8 +2,6 @@
 // records through the drawing's PagedFile (following jump entities), reads each
 // record with one bulk read into readBuffer and decodes it there. A record that
 // cannot be read or decoded whole marks the drawing as damaged and ends the walk.
-#include <algorithm>
-
 #include "dwg/entity_common.h"
 #include "dwg/entity_format.h"
 #include "dwg/format_ops.h"
@@ -25,11 +23,7 @@ void restartWalk(EntityReaderState& r) {
 
 // Reads exactly n bytes at the current position; false when the file ends first.
 bool readExact(PagedFile* in, void* buffer, std::size_t n) {
-  if (n == 0) return true;
-  const int64_t position = pagedTell(in);
-  if (position < 0 || position + static_cast<int64_t>(n) > in->fileSize) return false;
-  pagedRead(buffer, 1, static_cast<uint16_t>(n), in);
-  return in->atEnd == 0;
+  return pagedReadBytes(buffer, static_cast<uint32_t>(n), in) == n;
 }
 
 // Reads an entity header at the current position (and, for an entity with
@@ -39,12 +33,10 @@ HeaderResult readHeaderHere(DrawingRecord& d, EntityRecord& e, uint16_t& extende
   EntityReaderState& r = d.entityReader;
   const int32_t position = pagedTell(in);
   r.recordPosition = position;
-  const int64_t left = in->fileSize - position;
-  if (position < 0 || left <= 0) return HeaderResult::Truncated;
   uint8_t bytes[kHeaderPeek];
-  const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(left, kHeaderPeek));
-  if (!readExact(in, bytes, n)) return HeaderResult::Truncated;
-  ReadCursor c(bytes, n);
+  const uint32_t got = pagedReadBytes(bytes, kHeaderPeek, in);
+  if (got == 0) return HeaderResult::EndOfFile;
+  ReadCursor c(bytes, got);
   HeaderResult result = decodeEntityHeader(c, r, e);
   if (result == HeaderResult::Entity && e.hasExtendedData) {
     extendedLength = c.u16();
@@ -103,13 +95,17 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   HeaderResult result = readHeaderHere(d, e, extendedLength);
   if (!followJumps(d, result, e, extendedLength)) return 0;
   if (result == HeaderResult::Truncated) return stopDamaged("file ends inside an entity", r.recordPosition);
+  // The walk of the entities section may end with the file (its last records can
+  // stand in the extra section); a block definition must end with its ENDBLK first.
+  if (result == HeaderResult::EndOfFile && r.inBlockDefinitions)
+    return stopDamaged("file ends inside a block definition", r.recordPosition);
   if (result == HeaderResult::BadLength) return stopDamaged("entity shorter than its header", r.recordPosition);
   if (result != HeaderResult::Entity) return 0;
   L.inputExtendedDataLength = 0;
   if (e.hasExtendedData && !readExtendedData(d, version, extendedLength)) return 0;
   const uint32_t q = static_cast<uint32_t>(p) | (r.inBlockDefinitions ? kIdBlockBit : 0);
   deriveEntityId(q, L.entityIdKey, e.entityId);
-  if (r.remainingLength > kReadBufferSize) return stopDamaged("entity larger than the read buffer", r.recordPosition);
+  if (r.remainingLength > kReadBufferCapacity) return stopDamaged("entity larger than the read buffer", r.recordPosition);
   if (!readExact(d.input, L.readBuffer, r.remainingLength))
     return stopDamaged("file ends inside an entity", r.recordPosition);
   // The last two bytes of an "AC1009" record are its CRC, never a field.
