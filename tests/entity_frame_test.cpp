@@ -133,3 +133,69 @@ INSTANTIATE_TEST_SUITE_P(Rows, CommonPart, ::testing::ValuesIn(kCommonRows),
                          [](const auto& info) { return testName(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+using namespace entity_test;
+
+// LINE records: the common elevation before "AC1006", the z in the body from then
+// on (flags bit 0x04 then meaning "no z"), and the erased type byte 0x81.
+struct LineRow {
+  const char* name;
+  int16_t version;
+  double start[3], end[3];
+  bool erased;
+  const char* handle;
+  const char* expected;
+};
+
+const LineRow kLineRows[] = {
+    {"AC1004 z as common elevation", dwg::AC1004, {1, 2, 5}, {3, 4, 5}, false, "",
+     "01 04 30 00 01 00 00 00 00 00 00 00 00 00 14 40 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 "
+     "00 00 00 08 40 00 00 00 00 00 00 10 40"},
+    {"AC1006 z in the body", dwg::AC1006, {1, 2, 5}, {3, 4, 6}, false, "",
+     "01 00 38 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 14 40 00 00 00 "
+     "00 00 00 08 40 00 00 00 00 00 00 10 40 00 00 00 00 00 00 18 40"},
+    {"AC1006 without z: flags 04 and no elevation", dwg::AC1006, {1, 2, 0}, {3, 4, 0}, false, "",
+     "01 04 28 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 40 00 00 00 "
+     "00 00 00 10 40"},
+    {"AC1004 erased LINE 0x81", dwg::AC1004, {1, 2, 0}, {3, 4, 0}, true, "",
+     "81 00 28 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 40 00 00 00 "
+     "00 00 00 10 40"},
+    {"AC1009 erased LINE with handle and CRC", dwg::AC1009, {1, 2, 0}, {3, 4, 0}, true, "01 2A",
+     "81 24 2D 00 01 00 00 00 02 01 2A 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 40 "
+     "00 00 00 00 00 00 10 40 8D FF"},
+};
+
+void PrintTo(const LineRow& row, std::ostream* os) { *os << row.name; }
+
+class LineRecord : public ::testing::TestWithParam<LineRow> {};
+
+TEST_P(LineRecord, WrittenAndReadBack) {
+  const LineRow& row = GetParam();
+  dwg::EntityRecord e = blankEntity(dwg::entity::kLine, 1);
+  e.erased = row.erased;
+  setHandle(e, hex(row.handle));
+  dwg::EntityData data{};
+  for (int i = 0; i < 3; ++i) {
+    data.line.start[i] = row.start[i];
+    data.line.end[i] = row.end[i];
+  }
+  auto d = drawing();
+  const bool handlesEnabled = row.handle[0] != 0;
+  const Encoded out = encode(*d, row.version, e, data, handlesEnabled, false);
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(toHex(out.bytes), toHex(hex(row.expected)));
+
+  dwg::EntityRecord back{};
+  dwg::EntityData backData{};
+  ASSERT_TRUE(decode(*d, row.version, out.bytes, back, backData).ok);
+  EXPECT_EQ(back.type, dwg::entity::kLine);
+  EXPECT_EQ(back.erased, row.erased ? 1 : 0);
+  EXPECT_TRUE(backData.line == data.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LineRecord, ::testing::ValuesIn(kLineRows),
+                         [](const auto& info) { return testName(info.param.name); });
+
+}  // namespace
