@@ -10,8 +10,8 @@
 //   absolute host folders. An entry that is not "L=/folder", an entry for C (C: is
 //   always the root) and a second entry for a letter are malformed: each is ignored
 //   with one warning line on standard error, once per process. Empty entries
-//   (";;") are skipped silently. The map is read from the environment at every
-//   look-up. The current directory of a mapped drive is its root ("D:FONTS" is
+//   (";;") are skipped silently. A folder is taken as a plain path ("//", "." and
+//   ".." folded). The map is read from the environment at every look-up. The current directory of a mapped drive is its root ("D:FONTS" is
 //   "D:\FONTS"). An unmapped drive or a drive whose folder is missing holds nothing.
 // - '\' and '/' both separate; repeated separators count as one. "." and ".." are
 //   applied to the text of the path, as DOS does (not through host symbolic links),
@@ -57,12 +57,17 @@
 //   a device, so "\DEV\FULL" opens /dev/full.
 // - `deleteFile` fails for a missing name and for a directory. `renameFile` fails
 //   when the target name exists, even when it names the source itself (a change of
-//   case only); it may rename a directory. `replaceFile` is rename(2) onto the target.
+//   case only); it may rename a directory. `replaceFile` is rename(2) onto the entry
+//   the target names, or onto the spelling of a new file; a directory in the way
+//   makes it fail.
+// - Cost: every look-up that is not spelled exactly as on the host reads the
+//   directory (about 6 ms for 5000 entries); nothing is cached but the aliases, so
+//   changes made by other programs are always seen.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
 //   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
-//   round down. `setFileStamp` refuses a stamp that is no real date and time (month
+//   round down (a leap second reads as 58). `setFileStamp` refuses a stamp that is no real date and time (month
 //   0, 30 February, hour 24, ...) and leaves the access time alone.
 //
 // Process

@@ -145,6 +145,15 @@ std::string dosPathOf(const std::string& hostPath) {
   return result;
 }
 
+std::string resolveTarget(const char* dosName, bool& exists) {
+  exists = false;
+  Located located;
+  if (!locate(dosName, located)) return {};
+  if (located.last.empty() || names::hasWildcard(located.last)) return {};
+  const Listing entries = listing(located.dir);
+  return host::join(located.dir, spellingForCreate(entries, located.last, exists));
+}
+
 }  // namespace platform::resolve
 
 namespace platform {
@@ -163,11 +172,8 @@ std::string resolveExisting(const char* dosName) {
 }
 
 std::string resolveForCreate(const char* dosName) {
-  resolve::Located located;
-  if (!resolve::locate(dosName, located)) return {};
-  if (located.last.empty() || names::hasWildcard(located.last)) return {};
-  const resolve::Listing entries = resolve::listing(located.dir);
-  return host::join(located.dir, resolve::spellingForCreate(entries, located.last));
+  bool exists = false;
+  return resolve::resolveTarget(dosName, exists);
 }
 
 }  // namespace platform

@@ -150,7 +150,7 @@ TEST_F(NamesTest, NewNamesAreSpelledAfterTheirSiblings) {
 TEST_F(NamesTest, DriveMapMountsFoldersAndIgnoresMalformedEntries) {
   write("cad/Fonts/romans.shx");
   write("proj/a.dwg");
-  const std::string map = "D=" + at("cad") + ";x" + root_ + ";F=relative" + root_ + ";C=" + root_ + ";=" + root_ + ";;D=" +
+  const std::string map = "D=" + root_ + "//cad/./Fonts/.." + ";x" + root_ + ";F=relative" + root_ + ";C=" + root_ + ";=" + root_ + ";;D=" +
                           at("proj") + ";h=" + at("proj");
   ScopedEnv env("TALVIREN_DRIVES", map.c_str());
   testing::internal::CaptureStderr();
