@@ -50,7 +50,7 @@ std::vector<std::size_t> siblingsWithStem(const Listing& dir, std::string_view s
   std::vector<std::size_t> found;
   for (Tier tier : {Tier::exact, Tier::ignoringCase, Tier::dosName}) {
     for (std::size_t i = 0; i < dir.names.size(); ++i) {
-      if (!dir.dosNames[i].empty() && matches(tier, i)) found.push_back(i);
+      if (matches(tier, i)) found.push_back(i);
     }
     if (!found.empty()) break;
   }

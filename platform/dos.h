@@ -37,8 +37,8 @@
 // - Aliases are numbered per host directory path the first time it is read and kept
 //   for the life of the process: stems that appear later take the next number of
 //   their group, stems that disappear keep theirs. Creating files never renumbers.
-// - Host names beginning with '.' have no DOS name: directory search never reports
-//   them and only their host spelling finds them.
+// - Host names beginning with '.' (hidden files) are never reported by directory
+//   search, but have DOS names like any other (".hidden.dwg" is HIDDEN~1.DWG).
 // - Two host names whose DOS names coincide (e.g. "Plan.dwg" and "PLAN.DWG") are
 //   reported once by directory search; a look-up of that name finds the first by the
 //   matching order above.

@@ -83,6 +83,16 @@ TEST_F(NamesTest, AliasesFollowTheShortNameRules) {
   }
 }
 
+TEST_F(NamesTest, HiddenFilesHaveDosNamesButAreNotListed) {
+  write(".hidden.dwg");
+  write(".profile");
+  EXPECT_EQ(platform::resolveExisting("HIDDEN~1.DWG"), at(".hidden.dwg"));
+  EXPECT_EQ(platform::resolveExisting(".HIDDEN.DWG"), at(".hidden.dwg"));
+  EXPECT_EQ(platform::resolveExisting("PROFIL~1"), at(".profile"));
+  EXPECT_EQ(findAll("*.*"), Names{});
+  EXPECT_EQ(findAll("HIDDEN~1.DWG"), Names{});
+}
+
 TEST_F(NamesTest, AliasNumbersCountStemsWithTheSameShortPrefixInByteOrder) {
   // Byte order: "Site plan 4" < "site plan 2" < "site plan 3"; one stem, one number.
   for (const char* name : {"site plan 3.dwg", "site plan 2.dwg", "Site plan 4.dwg", "site plan 2.bk1", "sitepl.dwg"}) {
