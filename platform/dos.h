@@ -50,11 +50,20 @@
 //   case of the stem; a mixed case leaves the extension as asked. Without such an
 //   entry the name is used as given.
 //
+// Directory search
+// - The matches are collected by findFirst, in byte order of the host names, so
+//   files created or renamed during a search neither appear nor disturb it. A
+//   pattern whose drive or directory names nothing, or that ends in a separator,
+//   finds nothing. Pattern parts longer than 8 or 3 characters are cut, as DOS does.
+//
 // Files
 // - `openRead` and reading streams ("r", "rb") open existing regular files only (a
-//   symbolic link to one counts); directories, devices and pipes are refused.
-//   Writing streams ("w+b") create or truncate; an existing entry of the name may be
-//   a device, so "\DEV\FULL" opens /dev/full.
+//   symbolic link to one counts); directories, devices and pipes are refused (a pipe
+//   without blocking). Writing streams ("w+b"; any mode beginning "w" or "a") create
+//   or truncate; an existing entry of the name may be a device, so "\DEV\FULL"
+//   opens /dev/full. Other modes are refused.
+// - `readHandle` reads until the buffer is full or the file ends (retrying
+//   interrupted reads); `seekHandle` refuses a negative position only.
 // - `deleteFile` fails for a missing name and for a directory. `renameFile` fails
 //   when the target name exists, even when it names the source itself (a change of
 //   case only); it may rename a directory. `replaceFile` is rename(2) onto the entry
@@ -67,7 +76,8 @@
 //   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
-//   round down (a leap second reads as 58). `setFileStamp` refuses a stamp that is no real date and time (month
+//   round down (a leap second reads as 58; a time the host calendar cannot show
+//   reads as the nearer end of the range). `setFileStamp` refuses a stamp that is no real date and time (month
 //   0, 30 February, hour 24, ...) and leaves the access time alone.
 //
 // Process

@@ -46,8 +46,8 @@ bool getFileStamp(int handle, uint32_t& stamp) {
   tzset();
   std::tm local{};
   const std::time_t when = info.st_mtime;
-  if (localtime_r(&when, &local) == nullptr) return false;
-  const int year = local.tm_year + 1900;
+  // A time too far out for the calendar lies beyond one end of the DOS range.
+  const int year = localtime_r(&when, &local) != nullptr ? local.tm_year + 1900 : (when < 0 ? 0 : kLastYear + 1);
   if (year < kFirstYear) {
     stamp = kEarliestStamp;
   } else if (year > kLastYear) {
