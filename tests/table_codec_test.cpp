@@ -16,9 +16,9 @@ using dwg::TableEntry;
 using tabletest::Bytes;
 using tabletest::Record;
 
-constexpr int16_t kVersions[] = {dwg::AC1002, dwg::AC1003, dwg::AC1004, dwg::AC1006, dwg::AC1009};
+constexpr int16_t kAllVersions[] = {dwg::AC1002, dwg::AC1003, dwg::AC1004, dwg::AC1006, dwg::AC1009};
 
-uint16_t writerSize(Table t, int16_t v) { return dwg::kWriterRecordSize[v][dwg::tableIndex(t)]; }
+uint16_t writerSize(Table t, int16_t v) { return dwg::recordSizeOf(v, t); }
 
 bool decode(Table t, int16_t v, const Bytes& record, TableEntry& e, int32_t* offset = nullptr) {
   return dwg::decodeTableRecord(t, v, dwg::ReadCursor(record.data(), record.size()), e, offset);
@@ -128,7 +128,7 @@ void PrintTo(const TableVersion& c, std::ostream* os) {
 std::vector<TableVersion> everyTableAndVersion() {
   std::vector<TableVersion> cases;
   for (int t = 0; t < dwg::kEntryTableCount; ++t)
-    for (int16_t v : kVersions)
+    for (int16_t v : kAllVersions)
       if (v >= dwg::tableLayout(static_cast<Table>(t)).fromVersion) cases.push_back({static_cast<Table>(t), v});
   return cases;
 }
