@@ -216,7 +216,8 @@ TEST(TableWrites, RefusedRecordsAreNotCounted) {
     frame::LibraryRun run(4, 4096, 1, 16);  // a stream buffer smaller than any record
     ASSERT_TRUE(run.ok);
     std::string path = full ? "/dev/full" : dir.file("s.dwg");
-    DrawingHandle h = dwg::createDrawing(path.c_str(), dwg::AC1009, 0);
+    // "AC1004": finishing a refused output closes and releases it.
+    DrawingHandle h = dwg::createDrawing(path.c_str(), dwg::AC1004, 0);
     ASSERT_NE(0, h);
     dwg::DrawingRecord& d = *dwg::drawingRecord(h);
     dwg::DrawingInfo& info = *run.infoTable[h];
