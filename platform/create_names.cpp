@@ -2,6 +2,8 @@
 // spelled after a sibling with the same stem so that the user's files keep their
 // look. "PLAN.$$$" next to "plan.dwg" is created as "plan.$$$"; the backup of
 // "SITEPL~1.DWG" next to "site plan 2.dwg" is "site plan 2.bk1".
+#include <vector>
+
 #include "platform/dos_names.h"
 #include "platform/resolve.h"
 
@@ -31,20 +33,38 @@ std::string inCase(std::string_view text, LetterCase wanted) {
   return result;
 }
 
-// The sibling whose stem the new name takes: exact stem first, then the stem ignoring
-// case, then the stem of its DOS name; each in byte order. -1 when none.
-int siblingWithStem(const Listing& dir, std::string_view stem) {
+// The siblings whose stem the new name takes: those with the exact stem, else those
+// with the stem ignoring case, else those whose DOS name has it; in byte order.
+std::vector<std::size_t> siblingsWithStem(const Listing& dir, std::string_view stem) {
+  enum class Tier { exact, ignoringCase, dosName };
   const std::string upperStem = names::upper(stem);
-  auto search = [&](auto&& same) {
-    for (std::size_t i = 0; i < dir.names.size(); ++i) {
-      if (!dir.dosNames[i].empty() && same(i)) return static_cast<int>(i);
+  auto matches = [&](Tier tier, std::size_t i) {
+    const std::string_view host = names::hostStem(dir.names[i]);
+    switch (tier) {
+      case Tier::exact: return host == stem;
+      case Tier::ignoringCase: return names::sameIgnoringCase(host, stem);
+      case Tier::dosName: return names::hostStem(dir.dosNames[i]) == upperStem;
     }
-    return -1;
+    return false;
   };
-  int index = search([&](std::size_t i) { return names::hostStem(dir.names[i]) == stem; });
-  if (index < 0) index = search([&](std::size_t i) { return names::sameIgnoringCase(names::hostStem(dir.names[i]), stem); });
-  if (index < 0) index = search([&](std::size_t i) { return names::hostStem(dir.dosNames[i]) == upperStem; });
-  return index;
+  std::vector<std::size_t> found;
+  for (Tier tier : {Tier::exact, Tier::ignoringCase, Tier::dosName}) {
+    for (std::size_t i = 0; i < dir.names.size(); ++i) {
+      if (!dir.dosNames[i].empty() && matches(tier, i)) found.push_back(i);
+    }
+    if (!found.empty()) break;
+  }
+  return found;
+}
+
+// Case for the new extension: that of the first sibling extension with letters, else
+// that of the first sibling's stem.
+LetterCase extensionCase(const Listing& dir, const std::vector<std::size_t>& siblings) {
+  for (std::size_t i : siblings) {
+    const LetterCase found = caseOf(names::hostExtension(dir.names[i]));
+    if (found != LetterCase::none) return found;
+  }
+  return caseOf(names::hostStem(dir.names[siblings.front()]));
 }
 
 }  // namespace
@@ -55,16 +75,12 @@ std::string spellingForCreate(const Listing& dir, std::string_view request) {
   const std::size_t dot = request.rfind('.');
   const std::string_view stem = request.substr(0, dot);
   if (stem.empty()) return std::string(request);
-  const int sibling = siblingWithStem(dir, stem);
-  if (sibling < 0) return std::string(request);
-  const std::string& model = dir.names[static_cast<std::size_t>(sibling)];
-  std::string result(names::hostStem(model));
+  const std::vector<std::size_t> siblings = siblingsWithStem(dir, stem);
+  if (siblings.empty()) return std::string(request);
+  std::string result(names::hostStem(dir.names[siblings.front()]));
   if (dot == std::string_view::npos) return result;
-  // The extension takes the case of the sibling's extension, or of its stem when
-  // the extension has no letters; a mixed case leaves the extension as asked.
-  LetterCase wanted = caseOf(names::hostExtension(model));
-  if (wanted == LetterCase::none) wanted = caseOf(names::hostStem(model));
-  return result + "." + inCase(request.substr(dot + 1), wanted);
+  // A mixed case leaves the extension as asked.
+  return result + "." + inCase(request.substr(dot + 1), extensionCase(dir, siblings));
 }
 
 }  // namespace platform::resolve

@@ -45,9 +45,10 @@
 // - A name to be created that matches an existing entry takes that entry's host name
 //   (so "w+b" truncates it). Otherwise, when an entry has the same stem (exactly,
 //   else ignoring case, else through its DOS name; byte order), the new name takes
-//   that entry's host stem, and its extension takes the case of that entry's
-//   extension, or of its stem when the extension has no letters; a mixed case
-//   leaves the extension as asked. Without such an entry the name is used as given.
+//   the first such entry's host stem, and its extension takes the case of the first
+//   of those entries' extensions that has letters ("plan.$$$" has none), else the
+//   case of the stem; a mixed case leaves the extension as asked. Without such an
+//   entry the name is used as given.
 //
 // Files
 // - `openRead` and reading streams ("r", "rb") open existing regular files only (a

@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<std::string> findAll(const std::string& pattern) {
-  std::vector<std::string> found;
-  platform::FindData data;
-  for (bool more = platform::findFirst(pattern.c_str(), data); more; more = platform::findNext(data)) {
-    found.push_back(data.name);
-  }
-  return found;
-}
-
 using Names = std::vector<std::string>;
 
 class FindTest : public TempDirTest {};

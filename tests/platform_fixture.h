@@ -13,6 +13,9 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "platform/dos.h"
 
 class TempDirTest : public ::testing::Test {
  protected:
@@ -97,3 +100,13 @@ class ScopedEnv {
   bool had_ = false;
   std::string old_;
 };
+
+// DOS names that a directory search for the pattern reports, in order.
+inline std::vector<std::string> findAll(const std::string& pattern) {
+  std::vector<std::string> found;
+  platform::FindData data;
+  for (bool more = platform::findFirst(pattern.c_str(), data); more; more = platform::findNext(data)) {
+    found.push_back(data.name);
+  }
+  return found;
+}
