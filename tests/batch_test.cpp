@@ -72,7 +72,7 @@ TEST_F(BatchTest, WildcardsListOrdinaryFilesByTheirDosNames) {
        {},
        "*",
        {"C:PLAN.DWG", "C:SITE.DWG"},
-       {"Plan.DWG", "Plan.bk1", "site.dwg", "site.bk1", "notes.txt", ".hidden.dwg"}},
+       {"Plan.DWG", "Plan.BK1", "site.dwg", "site.bk1", "notes.txt", ".hidden.dwg"}},
       {{"a.dwg", "b.txt"}, {"sub.dwg"}, "*.*", {"C:A.DWG", "C:B.TXT"},
        {"a.dwg", "a.bk1", "b.txt", "b.bk1", "sub.dwg"}},
       {{"site plan 2.dwg"}, {}, "*", {"C:SITEPL~1.DWG"}, {"site plan 2.dwg", "site plan 2.bk1"}},
