@@ -14,6 +14,7 @@
 #include "frame_fixture.h"
 #include "header_fixture.h"
 #include "json.h"
+#include "sample_names.h"
 #include "samples.h"
 
 namespace {
@@ -190,21 +191,6 @@ TEST_P(HeaderSamples, HeaderImageWrittenFromTheDrawingEqualsTheExpectedCopy) {
   }
 }
 
-std::vector<std::string> sampleNames() {
-  std::vector<std::string> names;
-  for (const std::string& v : samples::versions()) {
-    names.push_back(v + "-plain");
-    names.push_back(v + "-quirks");
-  }
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Samples, HeaderSamples, ::testing::ValuesIn(sampleNames()),
-                         [](const auto& info) {
-                           std::string s = info.param;
-                           for (char& c : s)
-                             if (c == '-') c = '_';
-                           return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, HeaderSamples, ::testing::ValuesIn(samples::drawingNames()), samples::testName);
 
 }  // namespace
