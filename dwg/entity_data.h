@@ -17,9 +17,19 @@ struct ViewportData {
   int16_t vxLink;
 };
 
+// The VX table entry.
+struct VxData {
+  int16_t flag;
+  int16_t vxLink;
+  uint8_t erased;
+  int16_t refIndex;
+  char name[33];
+};
+
 union EntityData {
   BlockData block;
   ViewportData viewport;
+  VxData vx;
 };
 
 }  // namespace dwg
