@@ -1,2 +1,6 @@
 // Entry point of TALVIREN.
-int main() { return 0; }
+#include "driver/program.h"
+
+int main(int argc, char** argv) {
+  return driver::runProgram(argc, argv, driver::libraryProgramSteps());
+}

@@ -47,6 +47,7 @@ void failAllocationAfter(int n);
 
 // Marks the drawing being read as damaged (first reason wins until openDrawing clears it).
 void reportDamage(const char* what, int32_t offset);
+void clearDamage();
 
 }  // namespace dwg
 

@@ -1,5 +1,11 @@
 // Paged file reader: buffered random access to input drawings through a pool of
 // fixed-size pages shared by all open files, and the pool of output stream buffers.
+//
+// A read never delivers bytes from outside the valid bytes of a page, whatever the
+// seek: a target before the start of the file or past its end finds the end of the
+// file (at end set, nothing copied). When every page of the pool is bound to some
+// other file, the file gets no page at all: it reads as if at the end of the file
+// (nothing copied, at end set) until a later seek or read finds an unbound page.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +13,7 @@
 namespace dwg {
 
 struct PagedFile {
-  int32_t diskPosition;
+  int32_t diskPosition;  // -1 when the operating system's file pointer is unknown
   int32_t pagePosition;
   int16_t handle;  // operating-system handle; -1 = slot free
   int16_t available;
@@ -21,14 +27,33 @@ struct PagedFile {
 };
 constexpr int kPagedFileSlots = 20;
 
+struct Page {
+  uint8_t* data;
+  int16_t owner;  // handle of the file whose bytes the page holds; -1 = empty
+  int32_t position;
+  int16_t length;
+  int32_t stamp;   // -1 = never used
+  int16_t holder;  // handle of the file that has the page bound; -1 = not bound
+};
+
+// Builds the pool (pageSize a power of two, 1..16384; pageCount at least 1) and
+// frees every file slot. False when memory runs out or the sizes are unusable.
 bool pagePoolCreate(int16_t pageCount, uint16_t pageSize);
 void pagePoolDestroy();
+// The pool's pages as they stand (for inspection), and their number.
+const Page* pagePoolPages();
+int16_t pagePoolPageCount();
+
 PagedFile* pagedOpen(const char* path, const char* mode);
 int pagedClose(PagedFile* file);
 int pagedSeek(PagedFile* file, int32_t offset, int whence);
 uint16_t pagedRead(void* buffer, uint16_t size, uint16_t count, PagedFile* file);
+// Like pagedRead, but returns the number of bytes that came.
+uint32_t pagedReadBytes(void* buffer, uint32_t size, PagedFile* file);
 uint8_t pagedGetc(PagedFile* file);
 int32_t pagedTell(PagedFile* file);
+// Number of file slots in use.
+int pagedOpenCount();
 
 bool bufferPoolCreate(uint16_t bufferCount, uint16_t bufferSize);
 // Gives the first free buffer to the handle; nullptr when none is free.

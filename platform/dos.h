@@ -2,6 +2,78 @@
 // the program touches files, directories, dates, the environment and the console.
 // Every name passed in or handed out here is a DOS name (drive, backslashes, 8.3
 // aliases); the layer maps it onto the host file system.
+//
+// Drives and directories
+// - C: is the host root "/"; its current directory is the process's current
+//   directory; `currentDrive` is always 'C'.
+// - TALVIREN_DRIVES='D=/mnt/cad;F=/srv/proj' maps other letters (either case) to
+//   absolute host folders. An entry that is not "L=/folder", an entry for C (C: is
+//   always the root) and a second entry for a letter are malformed: each is ignored
+//   with one warning line on standard error, once per process. Empty entries
+//   (";;") are skipped silently. The map is read from the environment at every
+//   look-up. The current directory of a mapped drive is its root ("D:FONTS" is
+//   "D:\FONTS"). An unmapped drive or a drive whose folder is missing holds nothing.
+// - '\' and '/' both separate; repeated separators count as one. "." and ".." are
+//   applied to the text of the path, as DOS does (not through host symbolic links),
+//   and ".." at a drive's root stays there.
+// - A name with '*' or '?' in its last component names no file (only directory
+//   search takes wildcards).
+//
+// Spelling of names
+// - Each component is matched in its directory: the exact host spelling first, then
+//   the first host name (byte order) equal ignoring ASCII case, then the first entry
+//   whose DOS name equals it. Directory components match directories only.
+// - DOS names: a valid 8.3 host name is itself in upper case. Valid means 1 to 8
+//   characters, optionally a dot and 1 to 3 more, each a letter, digit or one of
+//   ! # $ % & ' ( ) - @ ^ _ ` { } ~ ("plan." and names with bytes >= 0x80 are not
+//   valid). Other names get an alias: up to six characters of the stem (the part
+//   before the last dot), spaces and dots removed, other disallowed characters as
+//   '_', upper case ("_" when nothing is left); then "~N"; then a dot and the first
+//   three characters of the last extension treated alike. N counts from 1 per
+//   distinct host stem among the stems that shorten to the same six characters, in
+//   byte order, so "site plan 2.dwg" and "site plan 2.bk1" share SITEPL~1. Numbers
+//   whose alias stem is already a DOS stem of the directory are skipped; from ~10 on
+//   the six characters are cut so that the stem keeps 8 characters.
+// - Aliases are numbered per host directory path the first time it is read and kept
+//   for the life of the process: stems that appear later take the next number of
+//   their group, stems that disappear keep theirs. Creating files never renumbers.
+// - Host names beginning with '.' have no DOS name: directory search never reports
+//   them and only their host spelling finds them.
+// - Two host names whose DOS names coincide (e.g. "Plan.dwg" and "PLAN.DWG") are
+//   reported once by directory search; a look-up of that name finds the first by the
+//   matching order above.
+// - A name to be created that matches an existing entry takes that entry's host name
+//   (so "w+b" truncates it). Otherwise, when an entry has the same stem (exactly,
+//   else ignoring case, else through its DOS name; byte order), the new name takes
+//   the first such entry's host stem, and its extension takes the case of the first
+//   of those entries' extensions that has letters ("plan.$$$" has none), else the
+//   case of the stem; a mixed case leaves the extension as asked. Without such an
+//   entry the name is used as given.
+//
+// Files
+// - `openRead` and reading streams ("r", "rb") open existing regular files only (a
+//   symbolic link to one counts); directories, devices and pipes are refused.
+//   Writing streams ("w+b") create or truncate; an existing entry of the name may be
+//   a device, so "\DEV\FULL" opens /dev/full.
+// - `deleteFile` fails for a missing name and for a directory. `renameFile` fails
+//   when the target name exists, even when it names the source itself (a change of
+//   case only); it may rename a directory. `replaceFile` is rename(2) onto the target.
+// - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
+//   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
+// - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
+//   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
+//   round down. `setFileStamp` refuses a stamp that is no real date and time (month
+//   0, 30 February, hour 24, ...) and leaves the access time alone.
+//
+// Process
+// - `programPath` gives the DOS form of /proc/self/exe ("C:\USR\BIN\TALVIREN"), each
+//   component by its DOS name where that name leads back to it and by its host
+//   spelling otherwise; without /proc, the real path of argv0, or argv0 itself.
+// - `readConsoleLine` flushes standard output first (so a prompt shows even on a
+//   pipe), then reads one line of standard input. A line longer than the buffer
+//   keeps its first size - 1 characters and the rest of the line is read and
+//   dropped. A final "\r" before the line end is dropped. A last line without a
+//   line end is a line; only the end of the input with nothing read gives false.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +96,20 @@ std::string resolveForCreate(const char* dosName);
 
 // Directory search for ordinary files (find first / find next). The result
 // carries the DOS name of the match (upper case, 8.3) without drive or directory.
+// A FindData cannot be copied; its search ends with findClose, when findNext
+// answers false, or when the FindData goes away.
+struct FindData;
+void findClose(FindData& data);
 struct FindData {
   char name[13] = {};
-  void* state = nullptr;  // owned by the layer; released by findClose or at the end
+  void* state = nullptr;  // owned by the layer
+  FindData() = default;
+  FindData(const FindData&) = delete;
+  FindData& operator=(const FindData&) = delete;
+  ~FindData() { findClose(*this); }
 };
 bool findFirst(const char* dosPattern, FindData& data);
 bool findNext(FindData& data);
-void findClose(FindData& data);
 
 // Operating-system file handles (input drawings). openRead returns -1 on failure;
 // readHandle returns the number of bytes read (0 at the end, -1 on error).

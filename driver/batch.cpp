@@ -1,0 +1,121 @@
+// The batch loop and the replacement of a copied drawing.
+#include "driver/batch.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/arguments.h"
+#include "driver/drawing_list.h"
+#include "driver/drawing_names.h"
+#include "driver/program_exit.h"
+#include "platform/dos.h"
+#include "support/name_list.h"
+#include "support/text_compare.h"
+
+namespace driver {
+namespace {
+
+// The drawing's DOS date and time, when the file can be opened.
+bool takeFileStamp(const char* path, uint32_t& stamp) {
+  int handle = platform::openRead(path);
+  if (handle < 0) return false;
+  bool ok = platform::getFileStamp(handle, stamp);
+  platform::closeHandle(handle);
+  return ok;
+}
+
+// A drawing whose backup or temporary name is its own name (or the two side
+// names are one name) would lose the drawing or its new copy in the
+// replacement; such a drawing is not processed.
+bool sideNamesClash(const BatchContext& context) {
+  const DrawingNames& n = context.names;
+  using support::equalIgnoringCase;
+  if (equalIgnoringCase(n.drawingPath, n.tempPath)) return true;
+  if (!context.settings.createBackup) return false;
+  return equalIgnoringCase(n.drawingPath, n.backupPath) ||
+         equalIgnoringCase(n.backupPath, n.tempPath);
+}
+
+void restoreFileDate(const BatchContext& context, bool haveStamp) {
+  const char* path = context.names.drawingPath;
+  int handle = platform::openRead(path);
+  bool ok = handle >= 0 && haveStamp && platform::setFileStamp(handle, context.names.fileStamp);
+  if (handle >= 0) platform::closeHandle(handle);
+  if (!ok) std::printf("Unable to set file date for %s\n", path);
+}
+
+// One entry of the list; true when the drawing was rewritten.
+bool processEntry(BatchContext& context, const char* entry) {
+  DrawingNames& names = context.names;
+  support::copyText(names.drawingPath, sizeof names.drawingPath, entry);
+  bool named = nameDrawing(names.drawingPath, sizeof names.drawingPath, names,
+                           context.settings.backupExtension) == 0;
+  if (!named) {
+    // Without a file name there are no side names of this entry: the previous
+    // drawing's names must not be written, deleted or renamed for it.
+    names.backupPath[0] = '\0';
+    names.tempPath[0] = '\0';
+  }
+  std::printf("\rProcessing %-60s", names.drawingPath);
+  std::fflush(stdout);
+  bool haveStamp = takeFileStamp(names.drawingPath, names.fileStamp);
+  if (named && sideNamesClash(context)) {
+    std::printf("\nSkipped %s: its backup or temporary name is the drawing's own name.\n",
+                names.drawingPath);
+    return false;
+  }
+  if (context.copyDrawing(names.drawingPath, names.tempPath) != 1 || !named) return false;
+  if (!replaceDrawing(context)) return false;
+  if (context.settings.retainDate) restoreFileDate(context, haveStamp);
+  return true;
+}
+
+}  // namespace
+
+bool replaceDrawing(const BatchContext& context) {
+  const DrawingNames& n = context.names;
+  // The new drawing must be on the disk before the old one loses its name.
+  if (platform::syncFile(n.tempPath) != 0) {
+    std::printf("\nUnable to write %s to the disk: %s left unchanged.\n", n.tempPath,
+                n.drawingPath);
+    return false;
+  }
+  if (context.settings.createBackup) {
+    platform::deleteFile(n.backupPath);
+    platform::renameFile(n.drawingPath, n.backupPath);
+  } else {
+    platform::deleteFile(n.drawingPath);
+  }
+  if (platform::renameFile(n.tempPath, n.drawingPath) != 0) {
+    std::printf("\nUnable to rename %s to %s: the new drawing stays under the temporary name.\n",
+                n.tempPath, n.drawingPath);
+    return false;
+  }
+  return true;
+}
+
+int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
+  DrawingNames& names = context.names;
+  support::copyText(names.drawingPath, sizeof names.drawingPath, arguments.at(0).c_str());
+  nameDrawing(names.drawingPath, sizeof names.drawingPath, names,
+              context.settings.backupExtension);
+  for (const std::string& argument : arguments) {
+    std::string text = argument;
+    parseArgument(text.data(), context.options);
+  }
+  support::NameList list;
+  buildDrawingList(context.options, names.drawingPath, list);
+  context.totals.listed = list.count();
+  for (int16_t i = 0; i < list.count(); ++i)
+    if (processEntry(context, list.get(i))) ++context.totals.rewritten;
+  if (list.count() > 0) {
+    std::printf("\nTotal number of drawings processed: %d\n", list.count());
+  } else {
+    std::fputs("\nNo matching files found!\n", stdout);
+  }
+  std::fflush(stdout);
+  bool complete = list.count() > 0 && context.totals.rewritten == list.count();
+  return complete ? kExitDone : kExitIncomplete;
+}
+
+}  // namespace driver

@@ -1,0 +1,40 @@
+// The drawing batch: from the command-line arguments to the list of drawings,
+// one copy per drawing, the replacement of each copied drawing, and the totals.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/batch_options.h"
+#include "driver/copy_step.h"
+#include "driver/settings.h"
+
+namespace driver {
+
+struct BatchTotals {
+  int listed = 0;     // entries of the list (each one counts, copied or not)
+  int rewritten = 0;  // drawings whose new copy took their place
+};
+
+struct BatchContext {
+  Settings settings;
+  BatchOptions options;
+  DrawingNames names;
+  CopyStep copyDrawing;
+  BatchTotals totals;
+};
+
+// Steps 5 to 7 of a run for the arguments after the program name (at least
+// one): names the wildcard, parses every argument, builds the list, processes
+// each entry and prints the total. Returns the exit status of the normal end:
+// kExitDone when every listed drawing was rewritten, kExitIncomplete otherwise
+// (nothing matched, or some drawing was not copied, skipped or not put in
+// place). Stops of the run throw ProgramExit.
+int runBatch(BatchContext& context, const std::vector<std::string>& arguments);
+
+// Puts the new drawing under tempPath in the drawing's place: backup (or delete)
+// of the old drawing, rename, and the file date when retainDate is on. True when
+// the new drawing now has the drawing's name.
+bool replaceDrawing(const BatchContext& context);
+
+}  // namespace driver

@@ -1,0 +1,35 @@
+// The run-wide switch settings (BatchOptions) and the names of the drawing in
+// hand (DrawingNames).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace driver {
+
+enum class PathMode : int16_t { Interactive = 0, Reset = 1, PartialReset = 2 };
+
+constexpr std::size_t kXrefPrefixRoom = 80;   // at most 79 characters
+constexpr std::size_t kListFileNameRoom = 80;  // at most 79 characters
+
+struct BatchOptions {
+  PathMode pathMode = PathMode::Interactive;
+  bool stripXrefPaths = false;
+  bool searchFonts = false;
+  bool changeDrive = false;
+  char newDrive = 'C';
+  char xrefPrefix[kXrefPrefixRoom] = {};
+  char listFileName[kListFileNameRoom] = {};
+};
+
+constexpr std::size_t kDrawingPathRoom = 160;
+constexpr std::size_t kSidePathRoom = 80;
+
+struct DrawingNames {
+  char drawingPath[kDrawingPathRoom] = {};  // upper case, with drive and extension
+  char backupPath[kSidePathRoom] = {};      // same name with the backup extension
+  char tempPath[kSidePathRoom] = {};        // same name with ".$$$"
+  uint32_t fileStamp = 0;                   // DOS date (high word) and time (low word)
+};
+
+}  // namespace driver

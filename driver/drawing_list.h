@@ -1,0 +1,17 @@
+// Building the list of drawings of a run: from the list file named after "@",
+// or else from the wildcard of the first argument.
+#pragma once
+
+#include "driver/batch_options.h"
+#include "support/name_list.h"
+
+namespace driver {
+
+// Lines of the list file are read in pieces of at most this many characters.
+constexpr int kListLinePiece = 158;
+
+// Fills `list`. A list file that cannot be opened ends the program (status 1).
+void buildDrawingList(const BatchOptions& options, const char* drawingPath,
+                      support::NameList& list);
+
+}  // namespace driver

@@ -1,0 +1,59 @@
+// The run order: settings, library start, banner, the batch, shutdown.
+#include "driver/program.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/batch.h"
+#include "driver/library_start.h"
+#include "driver/program_exit.h"
+#include "driver/usage.h"
+#include "platform/dos.h"
+#include "support/ini_file.h"
+
+namespace driver {
+namespace {
+
+constexpr const char* kNotice = "Repairs menu, font and xref names in DWG drawings";
+
+void printBanner() {
+  std::printf("%s  Version %s   %s\n", kProgramName, kProgramVersion, kNotice);
+  std::fputs("Change default menu, font, & Xref paths in the specified ACAD drawing(s).\n\n",
+             stdout);
+}
+
+int runStarted(BatchContext& context, int argc, char** argv, const ProgramSteps& steps) {
+  printBanner();
+  if (argc < 2) {
+    printUsage();
+    return kExitDone;
+  }
+  context.copyDrawing = steps.makeCopyStep(context.settings, context.options);
+  return runBatch(context, std::vector<std::string>(argv + 1, argv + argc));
+}
+
+}  // namespace
+
+ProgramSteps libraryProgramSteps() { return {startLibrary, stopLibrary, makeCopyStep}; }
+
+int runProgram(int argc, char** argv, const ProgramSteps& steps) {
+  std::string programPath = platform::programPath(argc > 0 ? argv[0] : "");
+  support::IniFile settingsFile(kSettingsFileName, programPath.c_str());
+  BatchContext context;
+  loadSettings(settingsFile, context.settings);
+  int status = kExitIncomplete;
+  try {
+    if (steps.startLibrary())
+      status = runStarted(context, argc, argv, steps);
+    else
+      std::printf("Unable to initialize %s\n", kProgramName);
+  } catch (const ProgramExit& stop) {
+    status = stop.status;
+  }
+  std::fflush(stdout);
+  steps.stopLibrary();
+  return status;
+}
+
+}  // namespace driver

@@ -1,0 +1,28 @@
+// The run of the program, from the settings file to the shutdown of the library.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "driver/copy_step.h"
+
+namespace driver {
+
+// The steps a run takes from outside the batch; tests replace them to run the
+// whole program in-process without the drawing library.
+struct ProgramSteps {
+  std::function<int16_t()> startLibrary;
+  std::function<void()> stopLibrary;
+  std::function<CopyStep(const Settings&, const BatchOptions&)> makeCopyStep;
+};
+// The steps of the real program: the drawing library and its copy pass.
+ProgramSteps libraryProgramSteps();
+
+constexpr const char* kProgramName = "TALVIREN";
+constexpr const char* kProgramVersion = "1.71";
+constexpr const char* kSettingsFileName = "TALVIREN.INI";
+
+// Runs the program on its argument vector and returns the exit status.
+int runProgram(int argc, char** argv, const ProgramSteps& steps);
+
+}  // namespace driver

@@ -1,0 +1,41 @@
+// The usage text, kept as a table of lines: each line is one output call.
+#include "driver/usage.h"
+
+#include <cstdio>
+
+namespace driver {
+namespace {
+
+constexpr const char* kUsageHead =
+    "Usage: %s infile (@<filename>) (/A | /B | /D |/I | /R | /X | /P<path>)\n";
+
+constexpr const char* kUsageLines[] = {
+    "\nWhere:  infile  = drawing name to process.  DOS wildcards are allowed.",
+    "\n   /A        = Reset All.  Menu name is changed to ACAD,",
+    "\n               all paths are stripped from fonts, and Xref's.",
+    "\n   /B        = Search ACAD path for font.  If not found, prompt for new name.",
+    "\n   /D<drive> = Change drive specify. /DC: changes all drive references to C:.",
+    "\n   /I        = Interactive mode.  User is prompted for menu name, each",
+    "\n               font with a hard coded path, and each Xref.",
+    "\n   /P<path>  = Each XREF is modified to use the specified path.",
+    "\n               No error checking is done to verify that the",
+    "\n               path is valid.  This option works with the",
+    "\n               options /A, /R, and /X.  Sample usage: /PC:\\DWGS",
+    "\n   /R        = Reset mode.  Menu name is changed to ACAD all paths are",
+    "\n               stripped from fonts, and user is prompted for each Xref.",
+    "\n   /X        = Partial reset mode.  All paths are stripped",
+    "\n               from fonts, and Xref's.  Menu name is unchanged.",
+    "\n   @<file>   = Read list of drawings to be processed from <file>.",
+    "\n",
+};
+static_assert(sizeof kUsageLines / sizeof kUsageLines[0] == 17, "usage text has 18 lines");
+
+}  // namespace
+
+void printUsage() {
+  std::printf(kUsageHead, "TALVIREN");
+  for (const char* line : kUsageLines) std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace driver

@@ -1,2 +1,0 @@
-// Placeholder until the DOS-services layer lands.
-#include "platform/dos.h"

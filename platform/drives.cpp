@@ -1,0 +1,67 @@
+// Drive map: TALVIREN_DRIVES='D=/mnt/cad;F=/srv/proj' mounts host folders as drives.
+// The map is read from the environment on every look-up, so a change of the variable
+// takes effect at once; each malformed entry is reported once per process.
+#include "platform/drives.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+namespace platform::drives {
+namespace {
+
+constexpr const char* kMapVariable = "TALVIREN_DRIVES";
+
+char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+void warnOnce(std::string_view entry) {
+  static std::set<std::string, std::less<>> warned;
+  if (!warned.insert(std::string(entry)).second) return;
+  std::fprintf(stderr, "TALVIREN: ignoring malformed drive mapping \"%.*s\" in %s\n",
+               static_cast<int>(entry.size()), entry.data(), kMapVariable);
+}
+
+// An entry is "L=/absolute/folder" with L a letter other than C (C: is the host root).
+bool parseEntry(std::string_view entry, char& letter, std::string_view& folder) {
+  if (entry.size() < 3 || !isLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') return false;
+  letter = upperLetter(entry[0]);
+  folder = entry.substr(2);
+  return letter != 'C';
+}
+
+}  // namespace
+
+bool driveRoot(char letter, std::string& root) {
+  letter = upperLetter(letter);
+  if (letter == 'C') {
+    root = "/";
+    return true;
+  }
+  const char* map = std::getenv(kMapVariable);
+  if (map == nullptr) return false;
+  std::string_view rest(map);
+  std::set<char> seen;
+  bool found = false;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    const std::string_view entry = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (entry.empty()) continue;
+    char entryLetter = 0;
+    std::string_view folder;
+    // A second entry for a letter is malformed: the first one holds.
+    if (!parseEntry(entry, entryLetter, folder) || !seen.insert(entryLetter).second) {
+      warnOnce(entry);
+      continue;
+    }
+    if (entryLetter == letter && !found) {
+      root = std::string(folder);
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace platform::drives

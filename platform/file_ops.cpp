@@ -1,0 +1,73 @@
+// Delete, rename, replacing rename and sync. Delete and rename have DOS meaning:
+// deleting a missing file fails, a rename never replaces an existing entry (a name
+// that matches the source itself included). The replacing rename is POSIX
+// rename(2): the target is replaced in one atomic step.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/host_fs.h"
+
+namespace platform {
+namespace {
+
+// Rename that fails when the target exists, without a window in which another
+// process could slip a file in; file systems without RENAME_NOREPLACE fall back
+// to a check just before the rename.
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat info {};
+  if (lstat(to.c_str(), &info) == 0) return -1;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+// fsync, where a descriptor that cannot be synced (a device, some file systems)
+// has nothing to make durable.
+bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+}  // namespace
+
+int deleteFile(const char* dosName) {
+  const std::string path = resolveExisting(dosName);
+  if (path.empty() || host::kindOf(path) == host::Kind::directory) return -1;
+  return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int renameFile(const char* fromDosName, const char* toDosName) {
+  const std::string from = resolveExisting(fromDosName);
+  if (from.empty() || !resolveExisting(toDosName).empty()) return -1;
+  const std::string to = resolveForCreate(toDosName);
+  if (to.empty()) return -1;
+  return renameNoReplace(from, to);
+}
+
+int replaceFile(const char* fromDosName, const char* toDosName) {
+  const std::string from = resolveExisting(fromDosName);
+  if (from.empty()) return -1;
+  std::string to = resolveExisting(toDosName);
+  if (to.empty()) to = resolveForCreate(toDosName);
+  if (to.empty()) return -1;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+int syncFile(const char* dosName) {
+  const std::string path = resolveExisting(dosName);
+  if (path.empty()) return -1;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const bool fileSynced = syncDescriptor(fd);
+  close(fd);
+  if (!fileSynced) return -1;
+  const int dirFd = open(host::parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return -1;
+  const bool dirSynced = syncDescriptor(dirFd);
+  close(dirFd);
+  return dirSynced ? 0 : -1;
+}
+
+}  // namespace platform

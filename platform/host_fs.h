@@ -1,0 +1,30 @@
+// Host file system primitives of the DOS layer: directory listings, entry kinds and
+// host path text. Internal to platform/.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+// Names of a directory's entries in byte order, without "." and "..". Empty when
+// the directory cannot be read.
+std::vector<std::string> listDirectory(const std::string& dir);
+
+enum class Kind { missing, directory, regular, other };
+// Kind of the entry at a host path; symbolic links are followed.
+Kind kindOf(const std::string& path);
+
+// dir + "/" + name, without doubling the slash after the root.
+std::string join(const std::string& dir, const std::string& name);
+
+// The process's current directory, or empty when it cannot be determined.
+std::string currentDirectory();
+
+// The components of an absolute host path ("/a/b" gives "a", "b").
+std::vector<std::string> splitHostPath(const std::string& path);
+
+// Host directory that holds the entry at an absolute path ("/a/b" gives "/a").
+std::string parentOf(const std::string& path);
+
+}  // namespace platform::host

@@ -1,1 +1,0 @@
-// Placeholder until the support classes land.
