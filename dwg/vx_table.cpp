@@ -39,8 +39,8 @@ int32_t recordPosition(const DrawingRecord& d, int32_t index) {
 VxRecord readVxRecord(DrawingRecord& d) {
   uint16_t recordSize = d.dir.recordSize[kVxSlot];
   int32_t start = pagedTell(d.input);
-  uint16_t n = static_cast<uint16_t>(std::min<std::size_t>(recordSize, kReadBufferSize));
-  uint16_t got = pagedRead(lib().readBuffer, 1, n, d.input);
+  uint32_t n = std::min<uint32_t>(recordSize, kReadBufferSize);
+  uint32_t got = pagedReadBytes(lib().readBuffer, n, d.input);
   if (recordSize > n) pagedSeek(d.input, start + recordSize, kSeekSet);
   return decodeVxRecord(lib().readBuffer, got);
 }
@@ -49,7 +49,7 @@ VxRecord readVxRecord(DrawingRecord& d) {
 uint16_t inputFirstVxIndex(DrawingRecord& d) {
   uint8_t word[2] = {};
   pagedSeek(d.input, kFirstVxIndexOffset, kSeekSet);
-  pagedRead(word, 1, 2, d.input);
+  pagedReadBytes(word, 2, d.input);
   return static_cast<uint16_t>(word[0] | word[1] << 8);
 }
 
@@ -107,10 +107,11 @@ int16_t readVxAt(DrawingHandle h, int16_t index) {
 }
 
 // The entry is read into a scratch record, so the VIEWPORT body that shares
-// EntityData with the VX fields stays as the entity reader decoded it.
+// EntityData with the VX fields stays as the entity reader decoded it. The address
+// 0xFFFFFFFF means "no VIEWPORT" in a record and is never looked up.
 int16_t lookupVxLink(DrawingRecord& d, int32_t viewportAddress) {
   int32_t count = inputVxCount(d);
-  if (count <= 0) return -1;
+  if (count <= 0 || static_cast<uint32_t>(viewportAddress) == kNoViewport) return -1;
   int32_t resume = pagedTell(d.input);
   pagedSeek(d.input, d.dir.tableStart[kVxSlot], kSeekSet);
   int16_t link = -1;
