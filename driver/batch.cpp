@@ -59,6 +59,11 @@ bool processEntry(BatchContext& context, const char* entry) {
   std::printf("\rProcessing %-60s", names.drawingPath);
   std::fflush(stdout);
   bool haveStamp = takeFileStamp(names.drawingPath, names.fileStamp);
+  if (named && !names.namesWhole) {
+    std::printf("\nSkipped %s: the name is too long for its backup and temporary names.\n",
+                names.drawingPath);
+    return false;
+  }
   if (named && sideNamesClash(context)) {
     std::printf("\nSkipped %s: its backup or temporary name is the drawing's own name.\n",
                 names.drawingPath);

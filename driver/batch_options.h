@@ -30,6 +30,9 @@ struct DrawingNames {
   char backupPath[kSidePathRoom] = {};      // same name with the backup extension
   char tempPath[kSidePathRoom] = {};        // same name with ".$$$"
   uint32_t fileStamp = 0;                   // DOS date (high word) and time (low word)
+  // False when the drawing's name and its side names could not all be built
+  // whole within 79 characters; such a drawing is not processed.
+  bool namesWhole = false;
 };
 
 }  // namespace driver

@@ -1,6 +1,8 @@
 // Completing a drawing name and deriving its side names.
 #include "driver/drawing_names.h"
 
+#include <cstring>
+
 #include "platform/dos.h"
 #include "support/path_parts.h"
 #include "support/text_compare.h"
@@ -20,11 +22,12 @@ int16_t nameDrawing(char* name, std::size_t room, DrawingNames& names,
   if (parts.fileName[0] == '\0') return 1;
   if (parts.extension[0] == '\0') support::copyText(parts.extension, sizeof parts.extension,
                                                     kDrawingExtension);
-  support::mergePath(name, room, parts);
-  support::mergePath(names.backupPath, sizeof names.backupPath, parts.drive, parts.directory,
-                     parts.fileName, backupExtension);
-  support::mergePath(names.tempPath, sizeof names.tempPath, parts.drive, parts.directory,
-                     parts.fileName, kTempExtension);
+  bool whole = support::mergePath(name, room, parts) && std::strlen(name) < kSidePathRoom;
+  whole &= support::mergePath(names.backupPath, sizeof names.backupPath, parts.drive,
+                              parts.directory, parts.fileName, backupExtension);
+  whole &= support::mergePath(names.tempPath, sizeof names.tempPath, parts.drive,
+                              parts.directory, parts.fileName, kTempExtension);
+  names.namesWhole = whole;
   return 0;
 }
 

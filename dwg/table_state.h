@@ -1,5 +1,4 @@
 // Positioning state of the table readers of an input drawing.
-// (Skeleton: the table work defines the fields.)
 #pragma once
 
 #include <cstdint>
@@ -9,8 +8,12 @@
 namespace dwg {
 
 struct TableReaderState {
-  int32_t nextBlockPosition;
-  int32_t blockEntityOffset;
+  // By Table: index of the record that the table's next read-next returns. Every
+  // read positions the input itself, so reads of other sections in between (the
+  // entities of a block definition between two BLOCK reads) do not disturb a table.
+  int32_t nextIndex[kTableCount];
+  int32_t nextBlockPosition;  // file address of BLOCK record nextIndex[Block]
+  int32_t blockEntityOffset;  // masked entity offset of the BLOCK record read last
 };
 
 }  // namespace dwg

@@ -36,7 +36,7 @@ bool parseEntry(std::string_view entry, char& letter, std::string_view& folder) 
 bool driveRoot(char letter, std::string& root) {
   letter = upperLetter(letter);
   if (letter == 'C') {
-    root = "/";
+    root.assign(1, '/');  // (assigning the literal trips a false -Wrestrict of GCC 12 at -O2)
     return true;
   }
   const char* map = std::getenv(kMapVariable);

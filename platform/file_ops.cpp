@@ -16,11 +16,13 @@ namespace platform {
 namespace {
 
 // Rename that fails when the target exists, without a window in which another
-// process could slip a file in; file systems without RENAME_NOREPLACE fall back
-// to a check just before the rename.
+// process could slip a file in (Linux's RENAME_NOREPLACE); where the system or the
+// file system lacks it, a check just before the rename.
 int renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
   struct stat info {};
   if (lstat(to.c_str(), &info) == 0) return -1;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;

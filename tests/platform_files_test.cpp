@@ -80,6 +80,10 @@ TEST_F(FilesTest, RenameNeverReplaces) {
   EXPECT_NE(platform::renameFile("PLAN.DWG", "plan.dwg"), 0);  // the source itself is taken
   EXPECT_NE(platform::renameFile("GONE.DWG", "NEW.DWG"), 0);
   EXPECT_NE(platform::renameFile("PLAN.DWG", "NODIR\\PLAN.DWG"), 0);
+  makeDir("plan.old");
+  EXPECT_NE(platform::renameFile("PLAN.DWG", "PLAN.OLD"), 0);  // a directory in the way
+  std::filesystem::remove(at("plan.old"));
+  EXPECT_NE(platform::renameFile("PLAN.DWG", (std::string(300, 'N') + ".DWG").c_str()), 0);
   EXPECT_EQ(entries(), (Set{"plan.dwg", "plan.bk1"}));
   EXPECT_EQ(read("plan.dwg"), "drawing");
   EXPECT_EQ(read("plan.bk1"), "backup");
@@ -102,6 +106,11 @@ TEST_F(FilesTest, ReplaceFileSwapsTheTargetInOneRename) {
   EXPECT_EQ(entries(), (Set{"plan.dwg", "plan.bk1"}));
   EXPECT_NE(platform::replaceFile("C:GONE.$$$", "C:PLAN.DWG"), 0);
   EXPECT_EQ(read("plan.dwg"), "new");
+  // A directory in the way stops it, and the new file keeps its temporary name.
+  write("plan.$$$", "newest");
+  makeDir("plan.old/inside");
+  EXPECT_NE(platform::replaceFile("C:PLAN.$$$", "C:PLAN.OLD"), 0);
+  EXPECT_EQ(read("plan.$$$"), "newest");
 }
 
 TEST_F(FilesTest, SyncFile) {

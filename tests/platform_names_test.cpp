@@ -150,7 +150,7 @@ TEST_F(NamesTest, NewNamesAreSpelledAfterTheirSiblings) {
 TEST_F(NamesTest, DriveMapMountsFoldersAndIgnoresMalformedEntries) {
   write("cad/Fonts/romans.shx");
   write("proj/a.dwg");
-  const std::string map = "D=" + at("cad") + ";x" + root_ + ";F=relative" + root_ + ";C=" + root_ + ";G=;;D=" +
+  const std::string map = "D=" + at("cad") + ";x" + root_ + ";F=relative" + root_ + ";C=" + root_ + ";=" + root_ + ";;D=" +
                           at("proj") + ";h=" + at("proj");
   ScopedEnv env("TALVIREN_DRIVES", map.c_str());
   testing::internal::CaptureStderr();
@@ -161,13 +161,14 @@ TEST_F(NamesTest, DriveMapMountsFoldersAndIgnoresMalformedEntries) {
   EXPECT_EQ(findAll("H:*.DWG"), (Names{"A.DWG"}));
   EXPECT_EQ(platform::resolveForCreate("D:\\FONTS\\NEW.SHX"), at("cad/Fonts/NEW.SHX"));
   const std::string warnings = testing::internal::GetCapturedStderr();
-  // One line for each malformed entry: "x...", "F=relative...", "C=...", "G=" and the second D.
+  // One line for each malformed entry: "x...", "F=relative...", "C=...", "=..." and the second D,
+  // however often the map is read.
   EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 5) << warnings;
-  for (const std::string& entry : {"x" + root_, "F=relative" + root_, "C=" + root_, "D=" + at("proj")}) {
+  for (const std::string& entry : {"x" + root_, "F=relative" + root_, "C=" + root_, "=" + root_, "D=" + at("proj")}) {
     EXPECT_NE(warnings.find("\"" + entry + "\""), std::string::npos) << entry;
   }
   EXPECT_EQ(platform::resolveExisting("F:\\A.DWG"), "");
-  EXPECT_EQ(platform::resolveExisting("G:\\A.DWG"), "");
+  EXPECT_EQ(platform::resolveExisting("C:\\A.DWG"), "");  // C: stays the host root
 }
 
 TEST_F(NamesTest, UnmappedDriveFindsNothingAndCreatesNothing) {

@@ -1,0 +1,26 @@
+// The console prompts of the path rules: the current text on one line, the
+// question on the next, and one answer line read from standard input.
+#pragma once
+
+#include <cstddef>
+
+namespace driver {
+
+constexpr std::size_t kAnswerRoom = 80;  // one line of at most 79 characters
+
+struct PromptTexts {
+  const char* oldLine;  // printf format with one %s for the current text
+  const char* newLine;  // the question; the answer is typed after it
+};
+
+constexpr PromptTexts kMenuPrompt = {"\nOld menu name: %s", "\nNew menu name (Return for no change): "};
+constexpr PromptTexts kFontPrompt = {"\nOld font name: %s", "\nNew font name (Return for no change): "};
+constexpr PromptTexts kXrefPrompt = {"\nOld XREF: %s", "\nNew XREF (Return for no change): "};
+
+// Shows the prompt and reads the answer into `answer` (kAnswerRoom bytes). True
+// when the answer is not empty; an empty line or the end of the input is no
+// answer. A line longer than 79 characters keeps its first 79; the rest of the
+// line is dropped, so it never answers the next prompt.
+bool askReplacement(const PromptTexts& prompt, const char* current, char* answer);
+
+}  // namespace driver

@@ -1,0 +1,219 @@
+// The copy pass, section by section in the order the writer assembles the file:
+// header, entities, the tables the version has, block definitions, finish.
+#include "driver/copy_pass.h"
+
+#include <cstdio>
+
+#include "driver/copy_step.h"
+#include "driver/library_start.h"
+#include "driver/program_exit.h"
+#include "dwg/library.h"
+#include "dwg/table_id.h"
+#include "platform/dos.h"
+
+namespace driver {
+namespace {
+
+using dwg::DrawingHandle;
+using dwg::Table;
+
+constexpr uint8_t kTypeBlock = 12;
+constexpr uint8_t kTypeEndBlock = 13;
+// Table loops count with a 16-bit index; a larger count is not copied at all
+// rather than copied in part.
+constexpr int32_t kMaxTableCount = 32767;
+
+int16_t beginBlocksStep(DrawingHandle h) { return dwg::beginBlocks(h); }
+template <int16_t (*Begin)(DrawingHandle, int32_t)>
+int16_t beginWithZero(DrawingHandle h) { return Begin(h, 0); }
+
+// The ten tables in file order, each with the first version that has it.
+struct TableSteps {
+  Table table;
+  int16_t firstVersion;
+  int16_t (*rewind)(DrawingHandle);
+  int16_t (*begin)(DrawingHandle);
+  int16_t (*read)(DrawingHandle);
+  int16_t (*write)(DrawingHandle);
+};
+
+constexpr TableSteps kTableSteps[] = {
+    {Table::Block, dwg::AC1002, dwg::rewindBlocks, beginBlocksStep, dwg::readBlock, dwg::writeBlock},
+    {Table::Layer, dwg::AC1002, dwg::rewindLayers, beginWithZero<dwg::beginLayers>, dwg::readLayer,
+     dwg::writeLayer},
+    {Table::Style, dwg::AC1002, dwg::rewindStyles, beginWithZero<dwg::beginStyles>, dwg::readStyle,
+     dwg::writeStyle},
+    {Table::Ltype, dwg::AC1002, dwg::rewindLtypes, beginWithZero<dwg::beginLtypes>, dwg::readLtype,
+     dwg::writeLtype},
+    {Table::View, dwg::AC1002, dwg::rewindViews, beginWithZero<dwg::beginViews>, dwg::readView,
+     dwg::writeView},
+    {Table::Ucs, dwg::AC1006, dwg::rewindUcss, beginWithZero<dwg::beginUcss>, dwg::readUcs,
+     dwg::writeUcs},
+    {Table::Vport, dwg::AC1006, dwg::rewindVports, beginWithZero<dwg::beginVports>, dwg::readVport,
+     dwg::writeVport},
+    {Table::Appid, dwg::AC1009, dwg::rewindAppids, beginWithZero<dwg::beginAppids>, dwg::readAppid,
+     dwg::writeAppid},
+    {Table::Dimstyle, dwg::AC1009, dwg::rewindDimstyles, beginWithZero<dwg::beginDimstyles>,
+     dwg::readDimstyle, dwg::writeDimstyle},
+    {Table::Vx, dwg::AC1009, dwg::rewindVxs, dwg::beginVxs, dwg::readVx, dwg::writeVx},
+};
+
+class DrawingCopy {
+ public:
+  DrawingCopy(const RuleOptions& rules, DrawingHandle in, DrawingHandle out)
+      : rules_(rules), records_(sharedRecords()), in_(in), out_(out) {}
+
+  // Copies everything after the header and finishes the output.
+  void copyBody() {
+    copyEntities();
+    for (const TableSteps& steps : kTableSteps)
+      if (outputVersion() >= steps.firstVersion) copyTable(steps);
+    copyBlockDefinitions();
+    check(dwg::finishDrawing(out_));
+  }
+
+  void check(int16_t written) {
+    if (written == 0) stopOnWriteError(in_);
+  }
+
+  const char* incompleteReason() const { return incomplete_; }
+
+ private:
+  const dwg::DrawingInfo& inputInfo() const { return *records_.drawingInfoTable[in_]; }
+  int16_t outputVersion() const { return records_.drawingInfoTable[out_]->writeVersion; }
+  int32_t entryCount(Table t) const { return inputInfo().entryCounts[dwg::entryCountSlot(t)]; }
+
+  void copyCurrentEntity() {
+    if (records_.entity->hasExtendedData) dwg::copyExtendedData();
+    check(dwg::writeEntity(out_));
+  }
+
+  void copyEntities() {
+    dwg::rewindEntities(in_);
+    dwg::beginEntities(out_);
+    while (dwg::readEntity(in_) == 1) copyCurrentEntity();
+  }
+
+  void copyTable(const TableSteps& steps) {
+    steps.rewind(in_);
+    steps.begin(out_);
+    int32_t count = entryCount(steps.table);
+    for (int32_t i = 0; i < count; ++i) {
+      steps.read(in_);
+      // An erased style keeps no font name of its own (the buffer still holds
+      // another entry's), so the font rule is not applied to it.
+      if (steps.table == Table::Style && rules_.settings.examineFonts &&
+          !records_.tableEntry->style.erased)
+        rewriteFontName(rules_, records_.tableEntry->style.fontName);
+      check(steps.write(out_));
+    }
+  }
+
+  void copyBlockDefinitions() {
+    dwg::beginBlockDefinitions(out_);
+    dwg::rewindBlocks(in_);
+    int32_t count = entryCount(Table::Block);
+    for (int32_t i = 0; i < count; ++i) {
+      dwg::beginBlockDefinition(out_, i);
+      dwg::readBlock(in_);
+      if (records_.tableEntry->block.erased == 1) {
+        check(dwg::writePlaceholderBlock(out_, i));
+        continue;
+      }
+      dwg::seekBlockEntities(in_);
+      if (!copyDefinitionEntities()) incomplete_ = "a block definition has no end (ENDBLK)";
+      dwg::endBlockEntities(in_);
+    }
+  }
+
+  // The entities of one definition up to and including its ENDBLK; false when the
+  // reader stopped before it.
+  bool copyDefinitionEntities() {
+    while (dwg::readEntity(in_) == 1) {
+      const dwg::EntityRecord& entity = *records_.entity;
+      if (!entity.erased && entity.type == kTypeBlock && rules_.settings.examineXrefs &&
+          records_.entityData->block.xrefPath[0] != '\0')
+        rewriteXrefPath(rules_, records_.entityData->block.xrefPath);
+      bool endOfDefinition = entity.type == kTypeEndBlock;
+      copyCurrentEntity();
+      if (endOfDefinition) return true;
+    }
+    return false;
+  }
+
+  const RuleOptions& rules_;
+  const SharedRecords& records_;
+  DrawingHandle in_;
+  DrawingHandle out_;
+  const char* incomplete_ = nullptr;
+};
+
+// The name of the first table whose count the 16-bit loops cannot cover, or null.
+const char* uncoveredTable(const dwg::DrawingInfo& info) {
+  static constexpr const char* kNames[] = {"BLOCK", "LAYER", "STYLE", "LTYPE", "VIEW",
+                                           "UCS",   "VPORT", "APPID", "DIMSTYLE", "VX"};
+  for (int t = 0; t < dwg::kTableCount; ++t) {
+    int32_t count = info.entryCounts[dwg::entryCountSlot(static_cast<Table>(t))];
+    if (count < 0 || count > kMaxTableCount) return kNames[t];
+  }
+  return nullptr;
+}
+
+void reportNotReplaced(const char* drawing, const char* why) {
+  std::printf("\n%s is damaged and was left unchanged: %s.\n", drawing, why);
+}
+
+}  // namespace
+
+[[noreturn]] void stopOnWriteError(int16_t in) {
+  dwg::closeDrawing(in);
+  std::fputs("Write error detected -- device full?\n", stdout);
+  std::fflush(stdout);
+  endProgram(kExitError);
+}
+
+int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char* outputPath) {
+  dwg::resetDrawingDefaults();
+  DrawingHandle in = dwg::openDrawing(inputPath);
+  if (in == 0) {
+    std::printf("Error opening input file %s\n", inputPath);
+    return 0;
+  }
+  const SharedRecords& records = sharedRecords();
+  const dwg::DrawingInfo& inputInfo = *records.drawingInfoTable[in];
+  if (const char* table = uncoveredTable(inputInfo)) {
+    dwg::closeDrawing(in);
+    std::printf("\n%s was left unchanged: its %s table has more entries than can be copied.\n",
+                inputPath, table);
+    return 0;
+  }
+  DrawingHandle out = dwg::createDrawing(outputPath, inputInfo.version, 0);
+  if (out == 0) {
+    std::printf("Error opening output file %s\n", outputPath);
+    dwg::closeDrawing(in);
+    platform::deleteFile(outputPath);
+    return 0;
+  }
+  records.drawingInfoTable[out]->sourceHandle = in;
+  rewriteMenuName(rules, records.header->menuName);
+  DrawingCopy copy(rules, in, out);
+  copy.check(dwg::writeHeader(out, 1));
+  copy.copyBody();
+  const char* damage = dwg::drawingDamaged() ? dwg::damageReason() : copy.incompleteReason();
+  dwg::closeDrawing(in);
+  if (damage) {
+    platform::deleteFile(outputPath);
+    reportNotReplaced(inputPath, damage);
+    return 0;
+  }
+  return 1;
+}
+
+CopyStep makeCopyStep(const Settings& settings, const BatchOptions& options) {
+  return [&settings, &options](const char* drawingPath, const char* tempPath) -> int16_t {
+    RuleOptions rules{settings, options};
+    return copyDrawing(rules, drawingPath, tempPath);
+  };
+}
+
+}  // namespace driver
