@@ -4,13 +4,16 @@
 // placeholder definition of an erased BLOCK entry.
 #include "dwg/block_definitions.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "dwg/crc.h"
+#include "dwg/directory.h"
 #include "dwg/format_ops.h"
 #include "dwg/library_state.h"
 #include "dwg/output_readback.h"
 #include "dwg/paged_file.h"
+#include "dwg/table_layouts.h"
 #include "dwg/writer_frame.h"
 
 namespace dwg {
@@ -18,13 +21,24 @@ namespace {
 
 constexpr int kBlockSlot = tableIndex(Table::Block);
 constexpr int kSeekSet = 0;
-constexpr uint32_t kSizeFlags = 0x3FFFFFFF;     // bits 30 and 31 of the section size are flags
-constexpr uint32_t kEntityOffsetMask = 0x03FFFFFF;
-constexpr uint32_t kEntityOffsetFlag = 0x40000000;  // "AC1009" writers set it
-constexpr std::size_t kOffsetFieldOld = 33;
-constexpr std::size_t kOffsetFieldAc1009 = 35;
 constexpr std::size_t kLargestBlockRecord = 64;
+constexpr uint8_t kTypeBlock = 12;
 constexpr uint8_t kTypeEndblk = 13;
+constexpr int16_t kByLayer = 0x7FFF;
+
+// The placeholder's entities carry the next handles of the output's handle seed
+// when the output writes handles inside block definitions (only "AC1009" does);
+// the seed then advances, so finishDrawing stores it past them. Otherwise they
+// carry none.
+void placeholderHandle(int16_t version, EntityRecord& e) {
+  HeaderRecord& header = *lib().header;
+  if (version >= AC1009 && header.handlesEnabled != 0) {
+    takeHandle(header.hdr4EE, e.handle, &e.handleLength);
+  } else {
+    std::memset(e.handle, 0, sizeof e.handle);
+    e.handleLength = 0;
+  }
+}
 
 }  // namespace
 
@@ -44,9 +58,9 @@ bool blockRecordInSection(DrawingRecord& d, int32_t position, uint32_t length) {
 }
 
 BlockOffsetField blockOffsetField(int16_t version, int32_t offset) {
-  uint32_t value = static_cast<uint32_t>(offset) & kEntityOffsetMask;
-  if (version < AC1009) return {kOffsetFieldOld, value};
-  return {kOffsetFieldAc1009, value | kEntityOffsetFlag};
+  uint32_t value = static_cast<uint32_t>(offset) & kBlockEntityOffsetMask;
+  if (version >= AC1009) value |= kBlockEntityOffsetFlag;
+  return {blockEntityOffsetAt(version), value};
 }
 
 void takeHandle(uint8_t seed[8], uint8_t handle[8], int16_t* length) {
@@ -77,7 +91,7 @@ int16_t seekBlockEntities(DrawingHandle h) {
   DrawingRecord& d = *drawingRecord(h);
   d.entityReader.inBlockDefinitions = 1;
   d.blockReader.sectionStart = d.dir.blocksStart;
-  d.blockReader.sectionEnd = d.dir.blocksStart + static_cast<int32_t>(d.dir.blocksSize & kSizeFlags);
+  d.blockReader.sectionEnd = d.dir.blocksStart + static_cast<int32_t>(d.dir.blocksSize & kSizeFlagMask);
   d.blockReader.bytesRead = 0;
   lib().entity->type = 0;
   pagedSeek(d.input, d.dir.blocksStart + d.tables.blockEntityOffset, kSeekSet);
@@ -122,6 +136,31 @@ int16_t beginBlockDefinition(DrawingHandle h, int32_t blockIndex) {
   }
   ok = outputSeek(d, here) && ok;
   return ok ? 1 : 0;
+}
+
+int16_t writePlaceholderBlock(DrawingHandle h, int32_t blockIndex) {
+  const DrawingInfo& info = *drawingInfo(h);
+  EntityRecord& e = *lib().entity;
+  e.type = kTypeBlock;
+  e.layerIndex = 0;
+  e.linetypeIndex = kByLayer;
+  e.thickness = 0.0;
+  e.color = 0;
+  e.inPaperSpace = 0;
+  e.extrusion[0] = e.extrusion[1] = e.extrusion[2] = 0.0;
+  e.hasExtrusion = 0;
+  e.hasExtendedData = 0;
+  e.erased = 0;
+  lib().currentElevation = 0.0;
+  BlockData& block = lib().entityData->block;
+  block.base[0] = block.base[1] = block.base[2] = 0.0;
+  block.xrefPath[0] = 0;
+  std::snprintf(block.blockName, sizeof block.blockName, "FAKE%d", static_cast<int>(blockIndex));
+  placeholderHandle(info.writeVersion, e);
+  if (!format::writeEntity(h)) return 0;
+  e.type = kTypeEndblk;
+  placeholderHandle(info.writeVersion, e);
+  return format::writeEntity(h) ? 1 : 0;
 }
 
 }  // namespace format

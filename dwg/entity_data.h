@@ -215,15 +215,6 @@ struct VxData {
   char name[kVxNameCapacity];
 };
 
-// The VX table entry.
-struct VxData {
-  int16_t flag;
-  int16_t vxLink;
-  uint8_t erased;
-  int16_t refIndex;
-  char name[33];
-};
-
 union EntityData {
   LineData line;
   PointData point;
