@@ -24,6 +24,7 @@ struct VxState {
   // Output: VX writer.
   int16_t firstRecordWritten;
   int16_t listCursor;  // viewport positions already given to VX records
+  int32_t recordsWritten;  // VX records this writer put into the table
   // Input: the chain positions recorded by the last rewindVxs.
   int32_t chainPositions[kVxChainPositions];
   int16_t chainCount;

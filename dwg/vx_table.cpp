@@ -45,14 +45,6 @@ VxRecord readVxRecord(DrawingRecord& d) {
   return decodeVxRecord(lib().readBuffer, got);
 }
 
-// The first VX index of the input, as the header holds it.
-uint16_t inputFirstVxIndex(DrawingRecord& d) {
-  uint8_t word[2] = {};
-  pagedSeek(d.input, kFirstVxIndexOffset, kSeekSet);
-  pagedReadBytes(word, 2, d.input);
-  return static_cast<uint16_t>(word[0] | word[1] << 8);
-}
-
 // Reads the record at the current position into `vx` and gives it its ordinal.
 void readVxEntry(DrawingRecord& d, VxData& vx) {
   VxState& s = d.vx;
@@ -80,7 +72,7 @@ int16_t rewindVxs(DrawingHandle h) {
   int32_t count = inputVxCount(d);
   if (count == 0) return 1;
   VxChainPositions chain = walkVxChain(
-      inputFirstVxIndex(d), count, d.dir.tableStart[kVxSlot], d.dir.recordSize[kVxSlot],
+      static_cast<uint16_t>(d.raw.hdr635), count, d.dir.tableStart[kVxSlot], d.dir.recordSize[kVxSlot],
       [&d](uint16_t, int32_t position) {
         pagedSeek(d.input, position, kSeekSet);
         return readVxRecord(d).nextIndex;
@@ -135,6 +127,7 @@ int16_t beginVxs(DrawingHandle h) {
   d.out.tableStart[kVxSlot] = outputTell(d);
   info.writtenCounts[writtenCountSlot(Table::Vx)] = 0;
   d.vx.firstRecordWritten = 0;
+  d.vx.recordsWritten = 0;
   return 1;
 }
 
@@ -164,17 +157,18 @@ int16_t writeVx(DrawingHandle h) {
   encodeVxRecord(r, record);
   if (!outputWrite(d, record, sizeof record)) return 0;
   ++info.writtenCounts[writtenCountSlot(Table::Vx)];
+  ++s.recordsWritten;
   s.firstRecordWritten = 1;
   return 1;
 }
 
 // Two passes over the written records: the first notes the ordinal each carries,
-// the second rewrites every record whose next-index word must change. Record
-// indices above 0xFFFF cannot be named by a next index and take no part.
+// the second rewrites every record whose next-index word must change. Only the
+// records this writer put into the table are read and rewritten, whatever the
+// public count says, so the fix-up never touches bytes of another section.
+// Record indices above 0xFFFF cannot be named by a next index and take no part.
 bool finishVxChain(DrawingRecord& d) {
-  const DrawingInfo* info = infoOf(d);
-  int32_t count = info ? info->writtenCounts[writtenCountSlot(Table::Vx)] : 0;
-  int32_t last = std::min<int32_t>(count, 0x10000);
+  int32_t last = std::min<int32_t>(d.vx.recordsWritten, 0x10000);
   int32_t start = d.out.tableStart[kVxSlot];
   VxChainLinks links;
   bool ok = true;
