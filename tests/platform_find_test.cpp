@@ -112,6 +112,15 @@ TEST_F(FindTest, SearchIsASnapshotAndCloseIsSafe) {
   platform::findClose(data);
   platform::findClose(data);
   EXPECT_FALSE(platform::findNext(data));
+  // A new search on the same record, and a record that goes away mid-search, release
+  // the earlier one (the sanitizer build's leak check sees it otherwise).
+  ASSERT_TRUE(platform::findFirst("*.DWG", data));
+  ASSERT_TRUE(platform::findFirst("C.*", data));
+  EXPECT_STREQ(data.name, "C.DWG");
+  {
+    platform::FindData abandoned;
+    ASSERT_TRUE(platform::findFirst("*.DWG", abandoned));
+  }
 }
 
 }  // namespace
