@@ -1,5 +1,7 @@
 // Directory search of the DOS layer: which host entries are reported, under which
-// DOS names, and the DOS wildcard rules.
+// DOS names, and the DOS wildcard rules. The first four tests are the rows of the
+// layer's table of examples (Plan.DWG/site.dwg/notes.txt/.hidden.dwg; site plan 2;
+// Dwgs\*.dwg; \tmp\x\b.dwg and /tmp/x/b.dwg); the plan.dwg row is in the files test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
