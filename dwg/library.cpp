@@ -130,7 +130,7 @@ DrawingHandle openDrawing(const char* path) {
   clearDamage();
   if (!L.readBuffer) {
     LibraryStatus = kStatusNoReadBuffer;
-    L.readBuffer = newBuffer(kReadBufferSize);
+    L.readBuffer = newBuffer(kReadBufferCapacity);
     if (!L.readBuffer) return 0;
   }
   LibraryStatus = kStatusNoHandle;

@@ -12,6 +12,10 @@
 namespace dwg {
 
 constexpr std::size_t kReadBufferSize = 1280;
+// readBuffer as allocated: the header and table readers use its first
+// kReadBufferSize bytes; an entity record is read into it whole after its header,
+// and a record length is a 16-bit word.
+constexpr std::size_t kReadBufferCapacity = 65536;
 constexpr std::size_t kWriteBufferSize = 16384;
 constexpr std::size_t kExtendedDataBufferSize = 16384;
 

@@ -1,0 +1,160 @@
+// The entity reader of input drawings: rewindEntities and readEntity. It walks the
+// records through the drawing's PagedFile (following jump entities), reads each
+// record with one bulk read into readBuffer and decodes it there. A record that
+// cannot be read or decoded whole marks the drawing as damaged and ends the walk.
+#include "dwg/entity_common.h"
+#include "dwg/entity_format.h"
+#include "dwg/format_ops.h"
+#include "dwg/library_state.h"
+#include "dwg/paged_file.h"
+
+namespace dwg::format {
+namespace {
+
+using namespace entity;
+
+// The most bytes an entity header and its extended data length take.
+constexpr int kHeaderPeek = kFixedSize + 1 + 2;
+
+void restartWalk(EntityReaderState& r) {
+  r.stopped = 0;
+  resetJumpGuard(r.loop);
+}
+
+// Reads exactly n bytes at the current position; false when the file ends first.
+bool readExact(PagedFile* in, void* buffer, std::size_t n) {
+  return pagedReadBytes(buffer, static_cast<uint32_t>(n), in) == n;
+}
+
+// Reads an entity header at the current position (and, for an entity with
+// extended data, its length word) and leaves the file after what it consumed.
+HeaderResult readHeaderHere(DrawingRecord& d, EntityRecord& e, uint16_t& extendedLength) {
+  PagedFile* in = d.input;
+  EntityReaderState& r = d.entityReader;
+  const int32_t position = pagedTell(in);
+  r.recordPosition = position;
+  uint8_t bytes[kHeaderPeek];
+  const uint32_t got = pagedReadBytes(bytes, kHeaderPeek, in);
+  if (got == 0) return HeaderResult::EndOfFile;
+  ReadCursor c(bytes, got);
+  HeaderResult result = decodeEntityHeader(c, r, e);
+  if (result == HeaderResult::Entity && e.hasExtendedData) {
+    extendedLength = c.u16();
+    if (c.failed()) result = HeaderResult::Truncated;
+  }
+  pagedSeek(in, position + static_cast<int32_t>(c.offset()), 0);
+  return result;
+}
+
+bool damaged(const char* what, int32_t offset) {
+  reportDamage(what, offset);
+  return false;
+}
+int16_t stopDamaged(const char* what, int32_t offset) {
+  reportDamage(what, offset);
+  return 0;
+}
+
+// Takes the extended data of the current entity into the input buffer.
+bool readExtendedData(DrawingRecord& d, int16_t version, uint16_t n) {
+  EntityReaderState& r = d.entityReader;
+  LibraryState& L = lib();
+  if (version != AC1009 || !L.inputExtendedData)
+    return damaged("extended data in a drawing that cannot hold it", r.recordPosition);
+  if (r.remainingLength < 2 || n > r.remainingLength - 2)
+    return damaged("extended data longer than its entity", r.recordPosition);
+  if (n > kExtendedDataBufferSize) return damaged("extended data larger than its buffer", r.recordPosition);
+  r.remainingLength = static_cast<uint16_t>(r.remainingLength - 2 - n);
+  if (!readExact(d.input, L.inputExtendedData, n)) return damaged("file ends inside an entity", r.recordPosition);
+  L.inputExtendedDataLength = n;
+  return true;
+}
+
+// Follows jump entities from the header just read until a header that is no
+// jump; false (the drawing marked damaged) when a jump leads outside the file or
+// repeats the walk.
+bool followJumps(DrawingRecord& d, HeaderResult& result, EntityRecord& e, uint16_t& extendedLength) {
+  EntityReaderState& r = d.entityReader;
+  while (result == HeaderResult::Jump) {
+    const int64_t target = jumpTarget(r.jumpAddress, r.inBlockDefinitions != 0, d.dir.blocksStart, d.dir.extraStart);
+    if (target < 0 || target > d.input->fileSize) return damaged("jump entity leads outside the file", r.recordPosition);
+    if (jumpRepeats(r.loop, static_cast<int32_t>(target)))
+      return damaged("jump entities form a loop", r.recordPosition);
+    pagedSeek(d.input, static_cast<int32_t>(target), 0);
+    result = readHeaderHere(d, e, extendedLength);
+  }
+  return true;
+}
+
+// readEntity's steps 3 to 8 from position p.
+int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
+  EntityReaderState& r = d.entityReader;
+  LibraryState& L = lib();
+  EntityRecord& e = *L.entity;
+  uint16_t extendedLength = 0;
+  HeaderResult result = readHeaderHere(d, e, extendedLength);
+  if (!followJumps(d, result, e, extendedLength)) return 0;
+  if (result == HeaderResult::Truncated) return stopDamaged("file ends inside an entity", r.recordPosition);
+  // The walk of the entities section may end with the file (its last records can
+  // stand in the extra section); a block definition must end with its ENDBLK first.
+  if (result == HeaderResult::EndOfFile && r.inBlockDefinitions)
+    return stopDamaged("file ends inside a block definition", r.recordPosition);
+  if (result == HeaderResult::BadLength) return stopDamaged("entity shorter than its header", r.recordPosition);
+  if (result != HeaderResult::Entity) return 0;
+  L.inputExtendedDataLength = 0;
+  if (e.hasExtendedData && !readExtendedData(d, version, extendedLength)) return 0;
+  const uint32_t q = static_cast<uint32_t>(p) | (r.inBlockDefinitions ? kIdBlockBit : 0);
+  deriveEntityId(q, L.entityIdKey, e.entityId);
+  if (r.remainingLength > kReadBufferCapacity) return stopDamaged("entity larger than the read buffer", r.recordPosition);
+  if (!readExact(d.input, L.readBuffer, r.remainingLength))
+    return stopDamaged("file ends inside an entity", r.recordPosition);
+  // The last two bytes of an "AC1009" record are its CRC, never a field.
+  std::size_t fields = r.remainingLength;
+  if (version == AC1009) fields = fields >= kCrcSize ? fields - kCrcSize : 0;
+  ReadCursor c(L.readBuffer, fields);
+  double elevation = 0;
+  if (!decodeEntityRecord(c, d, version, e, *L.entityData, elevation))
+    return stopDamaged("entity fields run past their record", r.recordPosition);
+  L.currentElevation = elevation;
+  if (e.type == kViewport) {
+    const int32_t after = pagedTell(d.input);
+    L.entityData->viewport.vxLink = lookupVxLink(d, static_cast<int32_t>(q));
+    pagedSeek(d.input, after, 0);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int16_t rewindEntities(DrawingHandle h) {
+  DrawingRecord* d = drawingRecord(h);
+  if (!d || !d->input) return 0;
+  EntityReaderState& r = d->entityReader;
+  pagedSeek(d->input, d->dir.entitiesStart, 0);
+  r.inBlockDefinitions = 0;
+  restartWalk(r);
+  r.resumePosition = d->dir.entitiesStart;
+  r.resumeInBlockDefinitions = 0;
+  return 1;
+}
+
+int16_t readEntity(DrawingHandle h) {
+  DrawingRecord* d = drawingRecord(h);
+  DrawingInfo* info = drawingInfo(h);
+  LibraryState& L = lib();
+  if (!d || !info || !d->input || !L.readBuffer || !L.entity || !L.entityData) return 0;
+  EntityReaderState& r = d->entityReader;
+  const int32_t p = pagedTell(d->input);
+  if (p != r.resumePosition || r.inBlockDefinitions != r.resumeInBlockDefinitions) restartWalk(r);
+  int16_t result = 0;
+  if (!r.stopped) {
+    const bool atSectionEnd = !r.inBlockDefinitions && d->dir.entitiesEnd <= p && p < d->dir.extraStart;
+    if (!atSectionEnd) result = readNext(*d, info->version, p);
+  }
+  r.stopped = result == 0;
+  r.resumePosition = pagedTell(d->input);
+  r.resumeInBlockDefinitions = r.inBlockDefinitions;
+  return result;
+}
+
+}  // namespace dwg::format
