@@ -159,6 +159,14 @@ const char* uncoveredTable(const dwg::DrawingInfo& info) {
   return nullptr;
 }
 
+// A second line that says why a file that exists could not be read as a drawing.
+void explainOpenFailure() {
+  if (dwg::LibraryStatus == dwg::kStatusUnknownVersion)
+    std::fputs("  (not a drawing of a known version; left unchanged)\n", stdout);
+  else if (dwg::drawingDamaged())
+    std::printf("  (damaged drawing, left unchanged: %s)\n", dwg::damageReason());
+}
+
 void reportNotReplaced(const char* drawing, const char* why) {
   std::printf("\n%s is damaged and was left unchanged: %s.\n", drawing, why);
 }
@@ -177,6 +185,7 @@ int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char*
   DrawingHandle in = dwg::openDrawing(inputPath);
   if (in == 0) {
     std::printf("Error opening input file %s\n", inputPath);
+    explainOpenFailure();
     return 0;
   }
   const SharedRecords& records = sharedRecords();
