@@ -114,7 +114,8 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   ReadCursor c(L.readBuffer, fields);
   double elevation = 0;
   if (!decodeEntityRecord(c, d, version, e, *L.entityData, elevation))
-    return stopDamaged("entity fields run past their record", r.recordPosition);
+    return stopDamaged(c.failed() ? "entity fields run past their record" : "entity field longer than its buffer",
+                       r.recordPosition);
   L.currentElevation = elevation;
   if (e.type == kViewport) {
     const int32_t after = pagedTell(d.input);

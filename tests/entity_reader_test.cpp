@@ -245,7 +245,13 @@ TEST_P(EntityReader, BadRecordsEndTheWalkAsDamage) {
   ASSERT_TRUE(run.ok);
   Bytes hugeXdata = hex("0D 40 0E 40 01 00 00 00 02 01 40");  // 16385 bytes of extended data
   hugeXdata.resize(0x400E, 0x11);
+  Bytes longName = hex("0C 00 44 00 01 00 04 00");  // "AC1009" BLOCK named by 40 characters
+  longName.resize(24, 0);
+  longName.push_back(40);
+  longName.push_back(0);
+  longName.resize(68, 'A');
   const BadRecord rows[] = {
+      {"a block name longer than its field", dwg::AC1009, longName, "longer than its buffer"},
       {"file ends inside the record", dwg::AC1004, hex("0D 08 14 00 01 00 00 00 00 00"), "file ends"},
       {"file ends inside the header", dwg::AC1004, hex("0D 00 08"), "file ends"},
       {"file ends inside the header of a jump", dwg::AC1004, hex("12 00 0C 00 10 00"), "file ends"},
