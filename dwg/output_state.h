@@ -12,6 +12,7 @@ namespace dwg {
 struct OutputState {
   std::FILE* file;
   uint8_t* streamBuffer;
+  int16_t version;  // version index written (as DrawingInfo.writeVersion)
   uint16_t recordSize[kTableCount];  // by Table
   int32_t entitiesStart;
   int32_t entitiesEnd;

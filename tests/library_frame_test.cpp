@@ -7,6 +7,7 @@
 
 #include "dwg/allocation.h"
 #include "frame_fixture.h"
+#include "samples.h"
 
 namespace {
 
@@ -230,6 +231,29 @@ TEST(OpenDrawing, EachVersionOpensWithItsCodes) {
     EXPECT_EQ(dwg::lib().inputExtendedData != nullptr, v == 4);
     EXPECT_EQ(dwg::closeDrawing(h), 1);
     EXPECT_EQ(frame::handlesInUse(), 0);
+  }
+}
+
+TEST(OpenDrawing, EverySampleOpensWithItsDirectory) {
+  TALVIREN_REQUIRE_SAMPLES();
+  TempDir dir;
+  LibraryRun lib;
+  ASSERT_TRUE(lib.ok);
+  if (!headerVariablesReadable(dir.write("probe.dwg", frame::minimalDrawing(dwg::AC1002))))
+    GTEST_SKIP() << "header variables cannot be read yet";
+  for (const std::string& v : samples::versions()) {
+    for (const char* kind : {"-plain.dwg", "-quirks.dwg", "-quirks.expected.dwg"}) {
+      std::string name = v + kind;
+      SCOPED_TRACE(name);
+      auto bytes = samples::bytes(name);
+      dwg::DrawingHandle h = dwg::openDrawing(samples::path(name).c_str());
+      ASSERT_EQ(h, 1) << dwg::LibraryStatus << " " << dwg::damageReason();
+      const dwg::InputDirectory& d = dwg::drawingRecord(h)->dir;
+      EXPECT_EQ(d.entitiesStart, static_cast<int32_t>(frame::getLong(bytes, 0x14)));
+      EXPECT_EQ(d.blocksStart, static_cast<int32_t>(frame::getLong(bytes, 0x1C)));
+      EXPECT_EQ(dwg::drawingInfo(h)->version, dwg::lookupVersion(std::string(bytes.begin(), bytes.begin() + 6).c_str()));
+      EXPECT_EQ(dwg::closeDrawing(h), 1);
+    }
   }
 }
 
