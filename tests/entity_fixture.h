@@ -51,7 +51,7 @@ inline dwg::EntityRecord blankEntity(uint8_t type, int16_t layer) {
 inline void setHandle(dwg::EntityRecord& e, const Bytes& bytes) {
   std::memset(e.handle, 0, sizeof e.handle);
   e.handleLength = static_cast<int16_t>(bytes.size());
-  if (bytes.size() <= 8) std::memcpy(e.handle + 8 - bytes.size(), bytes.data(), bytes.size());
+  if (!bytes.empty() && bytes.size() <= 8) std::memcpy(e.handle + 8 - bytes.size(), bytes.data(), bytes.size());
 }
 
 struct Encoded {
