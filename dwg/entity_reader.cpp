@@ -153,6 +153,9 @@ int16_t readEntity(DrawingHandle h) {
     if (!atSectionEnd) result = readNext(*d, info->version, p);
   }
   r.stopped = result == 0;
+  // Each block definition is a walk of its own: definitions may share records
+  // through jumps without repeating a walk.
+  if (result == 1 && r.inBlockDefinitions && L.entity->type == entity::kEndblk) resetJumpGuard(r.loop);
   r.resumePosition = pagedTell(d->input);
   r.resumeInBlockDefinitions = r.inBlockDefinitions;
   return result;

@@ -75,6 +75,8 @@ const CommonRow kCommonRows[] = {
      [](EntityRecord& e) { setHandle(e, {0x01, 0x2A, 0x7F}); }, "", "0D 00 0A 00 01 00 00 00 CD 5F"},
     {"AC1009 handle length 9: the length byte alone", dwg::AC1009, true, false,
      [](EntityRecord& e) { e.handleLength = 9; }, "", "0D 20 0B 00 01 00 00 00 09 4C 4B"},
+    {"AC1009 negative handle length: an empty handle", dwg::AC1009, true, false,
+     [](EntityRecord& e) { e.handleLength = -1; }, "", "0D 20 0B 00 01 00 00 00 00 8C 4D"},
     {"AC1009 paper space without extended data: extra flags 04, word after the handle", dwg::AC1009, true, false,
      [](EntityRecord& e) {
        e.inPaperSpace = 1;

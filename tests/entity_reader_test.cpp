@@ -164,6 +164,24 @@ TEST_P(EntityReader, FileEndingWhereARecordWouldStart) {
   EXPECT_NE(std::string(dwg::damageReason()).find("block definition"), std::string::npos) << dwg::damageReason();
 }
 
+// Two definitions that end in the same records through jumps, the second one
+// right after the first: reading the second is no loop.
+TEST_P(EntityReader, DefinitionsSharingTheirEndThroughJumps) {
+  ASSERT_TRUE(run.ok);
+  Bytes file = padding(kPad);
+  const int32_t blocks = static_cast<int32_t>(file.size());
+  append(file, jump(0x20));
+  append(file, padding(0x20 - 12));
+  append(file, endblk(1));
+  append(file, jump(0x20));
+  InputDrawing in(dir, file, dwg::AC1004, {kPad, kPad, blocks, static_cast<int32_t>(file.size())});
+  in.seekBlocks(0);
+  EXPECT_EQ(layersRead(in.handle, 1), (std::vector<int>{1}));
+  in.seekBlocks(0x28);
+  EXPECT_EQ(layersRead(in.handle, 1), (std::vector<int>{1}));
+  EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
+}
+
 TEST_P(EntityReader, JumpChainsThatLoopEndTheWalkAsDamage) {
   ASSERT_TRUE(run.ok);
   const struct {
@@ -262,6 +280,8 @@ TEST_P(EntityReader, BadRecordsEndTheWalkAsDamage) {
       {"extended data longer than its entity", dwg::AC1009, hex("0D 40 0F 00 01 00 00 00 02 09 00 00 00 00 00 00"),
        "longer than its entity"},
       {"extended data larger than its buffer", dwg::AC1009, hugeXdata, "larger than its buffer"},
+      {"AC1009 field reaching into the CRC", dwg::AC1009, hex("0D 08 10 00 01 00 00 00 00 00 00 00 00 00 F0 3F"),
+       "run past"},
       {"jump beyond the file", dwg::AC1004, jump(0x03FFFFFF), "outside the file"},
   };
   for (const BadRecord& row : rows) {
