@@ -20,9 +20,9 @@ namespace {
 using entity_test::toHex;
 
 constexpr const char* kTypeNames[] = {
-    "",       "LINE",   "POINT",  "CIRCLE",   "SHAPE",  "",       "",       "TEXT",   "ARC",
-    "TRACE",  "",       "SOLID",  "BLOCK",    "ENDBLK", "INSERT", "ATTDEF", "ATTRIB", "SEQEND",
-    "JUMP",   "POLYLINE", "VERTEX", "3DLINE", "3DFACE", "DIMENSION", "VIEWPORT"};
+    "",      "LINE",     "POINT",  "CIRCLE", "SHAPE",  "",          "",        "TEXT",   "ARC",
+    "TRACE", "",         "SOLID",  "BLOCK",  "ENDBLK", "INSERT",    "ATTDEF",  "ATTRIB", "SEQEND",
+    "JUMP",  "POLYLINE", "VERTEX", "3DLINE", "3DFACE", "DIMENSION", "VIEWPORT"};
 
 struct SampleCase {
   int16_t version;
@@ -53,8 +53,9 @@ void checkCommon(const testjson::Value& json, int16_t version) {
   EXPECT_EQ(static_cast<int>(json["color"].number), e.color);
   EXPECT_EQ(static_cast<int>(json["linetype"].number), e.linetypeIndex);
   EXPECT_NEAR(json["thickness"].number, e.thickness, 1e-6);
-  const std::string handle =
-      e.handleLength >= 0 && e.handleLength <= 8 ? lowerHex(e.handle + 8 - e.handleLength, e.handleLength) : "";
+  const std::string handle = e.handleLength >= 0 && e.handleLength <= 8
+                                 ? lowerHex(e.handle + 8 - e.handleLength, e.handleLength)
+                                 : "";
   if (json.has("handle") && !json["handle"].isNull()) {
     EXPECT_EQ(json["handle"].text, handle);
   } else {
@@ -64,13 +65,15 @@ void checkCommon(const testjson::Value& json, int16_t version) {
   EXPECT_EQ(paperSpace, e.inPaperSpace == 1);
   if (json.has("xdata") && !json["xdata"].isNull()) {
     ASSERT_EQ(e.hasExtendedData, 1);
-    EXPECT_EQ(json["xdata"].text, lowerHex(dwg::lib().inputExtendedData, dwg::lib().inputExtendedDataLength));
+    EXPECT_EQ(json["xdata"].text,
+              lowerHex(dwg::lib().inputExtendedData, dwg::lib().inputExtendedDataLength));
   } else {
     EXPECT_EQ(e.hasExtendedData, 0);
   }
   if (json.has("extrusion") && !json["extrusion"].isNull()) {
     ASSERT_EQ(e.hasExtrusion, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(json["extrusion"][static_cast<std::size_t>(i)].number, e.extrusion[i], 1e-3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(json["extrusion"][static_cast<std::size_t>(i)].number, e.extrusion[i], 1e-3);
   } else {
     EXPECT_EQ(e.hasExtrusion, 0);
   }
@@ -162,7 +165,8 @@ TEST_P(EntitySamples, CopiedEntitiesSectionIsTheExpectedBytes) {
   for (int32_t at = start; at < end; ++at) {
     if (written[static_cast<std::size_t>(at)] != expected[static_cast<std::size_t>(at)]) {
       ADD_FAILURE() << "first difference at offset " << at << ": "
-                    << toHex(written.data() + at, std::min<std::size_t>(16, written.size() - at)) << " instead of "
+                    << toHex(written.data() + at, std::min<std::size_t>(16, written.size() - at))
+                    << " instead of "
                     << toHex(expected.data() + at, std::min<std::size_t>(16, expected.size() - at));
       break;
     }
@@ -170,9 +174,10 @@ TEST_P(EntitySamples, CopiedEntitiesSectionIsTheExpectedBytes) {
 }
 
 const SampleCase kCases[] = {
-    {dwg::AC1002, "plain"}, {dwg::AC1003, "plain"}, {dwg::AC1004, "plain"}, {dwg::AC1006, "plain"},
-    {dwg::AC1009, "plain"}, {dwg::AC1002, "quirks"}, {dwg::AC1003, "quirks"}, {dwg::AC1004, "quirks"},
-    {dwg::AC1006, "quirks"}, {dwg::AC1009, "quirks"},
+    {dwg::AC1002, "plain"},  {dwg::AC1003, "plain"},  {dwg::AC1004, "plain"},
+    {dwg::AC1006, "plain"},  {dwg::AC1009, "plain"},  {dwg::AC1002, "quirks"},
+    {dwg::AC1003, "quirks"}, {dwg::AC1004, "quirks"}, {dwg::AC1006, "quirks"},
+    {dwg::AC1009, "quirks"},
 };
 INSTANTIATE_TEST_SUITE_P(Samples, EntitySamples, ::testing::ValuesIn(kCases), caseName);
 

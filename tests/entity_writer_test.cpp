@@ -68,7 +68,8 @@ TEST_F(EntityWriter, ViewportPositionsAreRecordedForTheVxTable) {
   }
   const dwg::VxState& vx = record().vx;
   ASSERT_EQ(vx.viewportCount, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(vx.viewportPositions[i], positions[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(vx.viewportPositions[i], positions[static_cast<std::size_t>(i)]);
   EXPECT_FALSE(dwg::drawingDamaged());
 }
 
@@ -85,7 +86,8 @@ TEST_F(EntityWriter, MoreViewportsThanTheListHolds) {
   record().out.writingBlockDefinitions = 0;
   ASSERT_EQ(dwg::writeEntity(out), 1);
   EXPECT_TRUE(dwg::drawingDamaged());
-  EXPECT_NE(std::string(dwg::damageReason()).find("VIEWPORT"), std::string::npos) << dwg::damageReason();
+  EXPECT_NE(std::string(dwg::damageReason()).find("VIEWPORT"), std::string::npos)
+      << dwg::damageReason();
   EXPECT_EQ(record().vx.viewportCount, 128);
 }
 

@@ -1,12 +1,13 @@
 // Extended data: the encoding of items appended to the output buffer, and the
 // pass-through of an input entity's extended data.
+#include "dwg/extended_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "dwg/extended_data.h"
-#include "dwg/library_state.h"
 #include "dwg/allocation.h"
+#include "dwg/library_state.h"
 #include "entity_fixture.h"
 #include "frame_fixture.h"
 
@@ -50,7 +51,8 @@ TEST(ExtendedDataItem, EncodingByGroupCode) {
       {item(1005, hex("00 00 00 00 00 00 01 2A FF")), true, "05 00 00 00 00 00 00 01 2A"},
       {item(1010, reals({1.0, 2.0, -1.0})), true,
        "0A 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 F0 BF"},
-      {item(1013, reals({0, 0, 0})), true, "0D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {item(1013, reals({0, 0, 0})), true,
+       "0D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
       {item(1040, reals({1.5})), true, "28 00 00 00 00 00 00 F8 3F"},
       {item(1042, reals({2.0})), true, "2A 00 00 00 00 00 00 00 40"},
       {item(1070, hex("34 12")), true, "46 34 12"},
@@ -124,7 +126,8 @@ TEST(ExtendedData, AppendedItemsFollowOneAnotherUntilTheBufferIsFull) {
     ASSERT_EQ(dwg::appendExtendedDataItem(h), 1);
     *L.extendedDataItem = item(1070, hex("02 01"));
     ASSERT_EQ(dwg::appendExtendedDataItem(h), 1);
-    EXPECT_EQ(toHex(L.outputExtendedData, L.outputExtendedDataEnd), format == 0 ? "01 41 42 46 02 01" : "01 02 41 42 46 02 01");
+    EXPECT_EQ(toHex(L.outputExtendedData, L.outputExtendedDataEnd),
+              format == 0 ? "01 41 42 46 02 01" : "01 02 41 42 46 02 01");
     dwg::deleteRecord(L.drawings[h]);
   }
   EXPECT_EQ(dwg::appendExtendedDataItem(h), 0);  // no drawing behind the handle
