@@ -13,6 +13,9 @@ namespace {
 
 using namespace entity;
 
+// Whatever a record's 16-bit length says, its bytes after the header fit.
+static_assert(kReadBufferCapacity > 0xFFFF);
+
 // The most bytes an entity header and its extended data length take.
 constexpr int kHeaderPeek = kFixedSize + 1 + 2;
 
@@ -112,8 +115,6 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   if (e.hasExtendedData && !readExtendedData(d, version, extendedLength)) return 0;
   const uint32_t q = static_cast<uint32_t>(p) | (r.inBlockDefinitions ? kIdBlockBit : 0);
   deriveEntityId(q, L.entityIdKey, e.entityId);
-  if (r.remainingLength > kReadBufferCapacity)
-    return stopDamaged("entity larger than the read buffer", r.recordPosition);
   if (!readExact(d.input, L.readBuffer, r.remainingLength))
     return stopDamaged("file ends inside an entity", r.recordPosition);
   // The last two bytes of an "AC1009" record are its CRC, never a field.
