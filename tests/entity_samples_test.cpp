@@ -110,15 +110,12 @@ TEST_P(EntitySamples, EntitiesSectionDecodesAsListed) {
 
 TEST_P(EntitySamples, BlockDefinitionsDecodeAsListed) {
   const testjson::Value& blocks = json["blocks"];
-  dwg::DrawingRecord& d = *dwg::drawingRecord(in);
   ASSERT_EQ(dwg::rewindBlocks(in), 1);
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     SCOPED_TRACE(::testing::Message() << "block " << b);
     ASSERT_EQ(dwg::readBlock(in), 1);
     const testjson::Value& listed = blocks[b]["entities"];
-    // Positioned as seekBlockEntities does it.
-    d.entityReader.inBlockDefinitions = 1;
-    dwg::pagedSeek(d.input, d.dir.blocksStart + (d.tables.blockEntityOffset & 0x03FFFFFF), 0);
+    ASSERT_EQ(dwg::seekBlockEntities(in), 1);
     std::size_t n = 0;
     bool ended = false;
     while (!ended && n < listed.size() && dwg::readEntity(in) == 1) {
@@ -129,7 +126,7 @@ TEST_P(EntitySamples, BlockDefinitionsDecodeAsListed) {
     }
     EXPECT_TRUE(ended);
     EXPECT_EQ(n, listed.size());
-    d.entityReader.inBlockDefinitions = 0;
+    dwg::endBlockEntities(in);
   }
   EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
 }
