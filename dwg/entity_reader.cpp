@@ -83,7 +83,8 @@ bool followJumps(DrawingRecord& d, HeaderResult& result, EntityRecord& e,
                  uint16_t& extendedLength) {
   EntityReaderState& r = d.entityReader;
   while (result == HeaderResult::Jump) {
-    if (r.inBlockDefinitions && !blockRecordInSection(d, r.recordPosition, kFixedSize)) return false;
+    if (r.inBlockDefinitions && !blockRecordInSection(d, r.recordPosition, kFixedSize))
+      return false;
     const int64_t target =
         jumpTarget(r.jumpAddress, r.inBlockDefinitions != 0, d.dir.blocksStart, d.dir.extraStart);
     if (target < 0 || target > d.input->fileSize)

@@ -51,6 +51,12 @@ const CommonRow kCommonRows[] = {
        e.hasExtendedData = 1;
      },
      "AA", "0D 00 08 00 01 00 00 00"},
+    {"AC1003 color 255, linetype index byte 5", dwg::AC1003, true, false,
+     [](EntityRecord& e) {
+       e.color = 255;
+       e.linetypeIndex = 5;
+     },
+     "", "0D 03 0A 00 01 00 00 00 FF 05"},
     {"AC1002 3DLINE has no body: common part only", dwg::AC1002, true, false,
      [](EntityRecord& e) {
        e.type = dwg::entity::kLine3d;

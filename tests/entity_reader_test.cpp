@@ -69,6 +69,23 @@ TEST_P(EntityReader, EntitiesSectionEndsAtItsEndAndStaysEnded) {
   EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1, 2}));
 }
 
+// rewindEntities leaves block-definition mode: the end test holds again and the
+// walk starts over at the entities start.
+TEST_P(EntityReader, RewindLeavesBlockDefinitions) {
+  ASSERT_TRUE(run.ok);
+  Bytes file = padding(kPad);
+  append(file, endblk(1));
+  const int32_t end = static_cast<int32_t>(file.size());
+  append(file, endblk(2));
+  InputDrawing in(dir, file, dwg::AC1004, {kPad, end, end, static_cast<int32_t>(file.size())});
+  in.seekBlocks(0);
+  EXPECT_EQ(layersRead(in.handle, 1), (std::vector<int>{2}));
+  ASSERT_EQ(dwg::rewindEntities(in.handle), 1);
+  EXPECT_EQ(in.record().entityReader.inBlockDefinitions, 0);
+  EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
+  EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
+}
+
 TEST_P(EntityReader, EmptySectionReadsNothing) {
   ASSERT_TRUE(run.ok);
   Bytes file = padding(kPad);
