@@ -68,6 +68,23 @@ TEST(LibraryInit, EntityIdKeyDiffersFromRunToRun) {
   EXPECT_GT(keys.size(), 1u);
 }
 
+// The same entity of the same drawing gets another identifier in another run.
+TEST(LibraryInit, EntityIdsDifferFromRunToRun) {
+  TALVIREN_REQUIRE_SAMPLES();
+  std::set<std::vector<uint8_t>> ids;
+  for (int run = 0; run < 3; ++run) {
+    LibraryRun lib;
+    ASSERT_TRUE(lib.ok);
+    dwg::DrawingHandle h = dwg::openDrawing(samples::path("ac1009-plain.dwg").c_str());
+    ASSERT_EQ(h, 1);
+    ASSERT_EQ(dwg::rewindEntities(h), 1);
+    ASSERT_EQ(dwg::readEntity(h), 1);
+    ids.insert(std::vector<uint8_t>(lib.entity->entityId, lib.entity->entityId + sizeof lib.entity->entityId));
+    dwg::closeDrawing(h);
+  }
+  EXPECT_GT(ids.size(), 1u);
+}
+
 TEST(LibraryInit, UnusablePoolSizesFailAtTheirStep) {
   struct Case {
     int16_t pages, pageSize, buffers, bufferSize, status;
