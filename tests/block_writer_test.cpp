@@ -58,8 +58,11 @@ class BlockWriter : public testing::TestWithParam<int16_t> {
 
 TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
   const int16_t version = GetParam();
-  const std::vector<BlockSpec> blocks = {
-      {"FIRST", false, 40}, {"SECOND", false, 0}, {"*U2", false, 17}, {"GONE", true, 30}, {"LAST", false, 8}};
+  const std::vector<BlockSpec> blocks = {{"FIRST", false, 40},
+                                         {"SECOND", false, 0},
+                                         {"*U2", false, 17},
+                                         {"GONE", true, 30},
+                                         {"LAST", false, 8}};
   dwg::DrawingHandle h = startOutput(version, blocks);
   ASSERT_NE(h, 0);
   dwg::DrawingRecord& d = *dwg::drawingRecord(h);
@@ -93,7 +96,8 @@ TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
       EXPECT_EQ(out[b], written[b]) << "record byte " << b - record;
     }
     if (version == dwg::AC1009) {
-      EXPECT_EQ(dwg::crc16(0, &out[record], recordSize - 2) ^ dwg::kSealBlock, frame::getWord(out, record + 43));
+      EXPECT_EQ(dwg::crc16(0, &out[record], recordSize - 2) ^ dwg::kSealBlock,
+                frame::getWord(out, record + 43));
       EXPECT_EQ(frame::getLong(out, record + 39), blocks[i].erased ? 0u : 0xFFFFFFFFu);
     }
   }
@@ -141,6 +145,7 @@ TEST_P(BlockWriter, DrawingWithoutBlockEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, BlockWriter,
-                         testing::Values(dwg::AC1002, dwg::AC1003, dwg::AC1004, dwg::AC1006, dwg::AC1009));
+                         testing::Values(dwg::AC1002, dwg::AC1003, dwg::AC1004, dwg::AC1006,
+                                         dwg::AC1009));
 
 }  // namespace

@@ -38,22 +38,35 @@ struct WriteCase {
 
 const WriteCase kCases[] = {
     {"copy of the three-record chain",
-     {0x5000, 0x6000}, {{0, 0}, {1, 2}, {1, 1}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 1}}, 2},
+     {0x5000, 0x6000},
+     {{0, 0}, {1, 2}, {1, 1}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 1}},
+     2},
     {"flag bit 0 set but no ordinal: written clear",
-     {0x5000, 0x6000}, {{0x41, 0}, {0x41, 0}, {1, 1}},
-     {{0x40, 0xFFFFFFFF, 0}, {0x40, 0x5000, 0}, {1, 0x6000, 0}}, 2},
+     {0x5000, 0x6000},
+     {{0x41, 0}, {0x41, 0}, {1, 1}},
+     {{0x40, 0xFFFFFFFF, 0}, {0x40, 0x5000, 0}, {1, 0x6000, 0}},
+     2},
     {"an erased record uses no VIEWPORT",
-     {0x5000, 0x6000}, {{0, 0}, {1, 0, 1}, {1, 1}},
-     {{0, 0xFFFFFFFF, 0}, {0x80, 0xFFFFFFFF, 0}, {1, 0x5000, 0}}, 2},
+     {0x5000, 0x6000},
+     {{0, 0}, {1, 0, 1}, {1, 1}},
+     {{0, 0xFFFFFFFF, 0}, {0x80, 0xFFFFFFFF, 0}, {1, 0x5000, 0}},
+     2},
     {"more records than VIEWPORTs",
-     {0x5000}, {{0, 0}, {1, 1}, {1, 2}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 2}, {1, 0xFFFFFFFF, 0}}, 1},
+     {0x5000},
+     {{0, 0}, {1, 1}, {1, 2}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 2}, {1, 0xFFFFFFFF, 0}},
+     1},
     {"an entry beyond the first 16 of the chain (ordinal -1)",
-     {0x5000, 0x6000}, {{0, 0}, {1, -1}, {1, 1}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}}, 2},
-    {"no ordinal 1", {0x5000, 0x6000}, {{0, 0}, {1, 2}, {1, 3}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}}, 0},
+     {0x5000, 0x6000},
+     {{0, 0}, {1, -1}, {1, 1}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}},
+     2},
+    {"no ordinal 1",
+     {0x5000, 0x6000},
+     {{0, 0}, {1, 2}, {1, 3}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}},
+     0},
     {"no VX records", {0x5000}, {}, {}, 0},
 };
 
@@ -96,8 +109,10 @@ TEST_F(VxWriter, RecordsAndChainFixUp) {
     ASSERT_NE(h, 0);
     setViewports(h, c.viewports);
     ASSERT_EQ(dwg::beginVxs(h), 1);
-    const auto start = static_cast<std::size_t>(dwg::drawingRecord(h)->out.tableStart[dwg::tableIndex(dwg::Table::Vx)]);
-    for (std::size_t i = 0; i < c.entries.size(); ++i) writeEntry(h, c.entries[i], static_cast<int>(i));
+    const auto start = static_cast<std::size_t>(
+        dwg::drawingRecord(h)->out.tableStart[dwg::tableIndex(dwg::Table::Vx)]);
+    for (std::size_t i = 0; i < c.entries.size(); ++i)
+      writeEntry(h, c.entries[i], static_cast<int>(i));
     EXPECT_EQ(run.infoTable[h]->writtenCounts[9], static_cast<int32_t>(c.entries.size()));
     ASSERT_EQ(dwg::finishDrawing(h), 1);
 
