@@ -44,8 +44,11 @@ void restoreFileDate(const BatchContext& context, bool haveStamp) {
   if (!ok) std::printf("Unable to set file date for %s\n", path);
 }
 
-// One entry of the list; true when the drawing was rewritten.
-bool processEntry(BatchContext& context, const char* entry) {
+// One entry of the list; true when the drawing was rewritten. `rewritten` holds
+// the drawings already rewritten in this run: the same drawing named again (in
+// another spelling) is not copied a second time, which would replace the backup
+// of the original with the first new copy.
+bool processEntry(BatchContext& context, const char* entry, support::NameList& rewritten) {
   DrawingNames& names = context.names;
   support::copyText(names.drawingPath, sizeof names.drawingPath, entry);
   bool named = nameDrawing(names.drawingPath, sizeof names.drawingPath, names,
@@ -69,9 +72,14 @@ bool processEntry(BatchContext& context, const char* entry) {
                 names.drawingPath);
     return false;
   }
+  if (named && rewritten.contains(names.drawingPath)) {
+    std::printf("\nSkipped %s: already rewritten in this run.\n", names.drawingPath);
+    return true;
+  }
   if (context.copyDrawing(names.drawingPath, names.tempPath) != 1 || !named) return false;
   if (!replaceDrawing(context)) return false;
   if (context.settings.retainDate) restoreFileDate(context, haveStamp);
+  rewritten.add(names.drawingPath);
   return true;
 }
 
@@ -110,9 +118,10 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   }
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
-  context.totals.listed = list.count();
+  context.totals = BatchTotals{list.count(), 0};
+  support::NameList rewritten;
   for (int16_t i = 0; i < list.count(); ++i)
-    if (processEntry(context, list.get(i))) ++context.totals.rewritten;
+    if (processEntry(context, list.get(i), rewritten)) ++context.totals.rewritten;
   if (list.count() > 0) {
     std::printf("\nTotal number of drawings processed: %d\n", list.count());
   } else {

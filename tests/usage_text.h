@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 inline const std::string& expectedUsage() {
   static const std::string text =
@@ -35,3 +36,24 @@ inline const std::string& expectedBanner() {
 
 inline const std::string kDriveError =
     "\nError:  /d option used but no drive letter was specified.";
+
+// The command lines that stop with status 1, with what follows the banner. The
+// list file "dir.lst" is expected to be a folder, "missing.lst" not to exist.
+struct CommandLineStop {
+  std::vector<std::string> arguments;
+  std::string afterBanner;
+};
+inline const std::vector<CommandLineStop>& commandLineStops() {
+  static const std::vector<CommandLineStop> stops = {
+      {{"?x"}, expectedUsage()},
+      {{"a", "/Q"}, expectedUsage()},
+      {{"a", "/"}, expectedUsage()},
+      {{"a", "/?"}, expectedUsage()},
+      {{"a", "/D"}, kDriveError + expectedUsage()},
+      {{"a", "/D:"}, kDriveError + expectedUsage()},
+      {{"a", "@"}, "\nInput file name not specified."},
+      {{"a", "@missing.lst"}, "\nUnable to open input file <MISSING.LST>."},
+      {{"a", "@dir.lst"}, "\nUnable to open input file <DIR.LST>."},
+  };
+  return stops;
+}

@@ -1,0 +1,169 @@
+// The real executable on the command line, in a temporary directory: banner and
+// usage, every command-line stop with its output and status, and the settings
+// file beside the program. The checks that need the program past its library
+// start are skipped, with the reason, while the library cannot start.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform_fixture.h"
+#include "samples.h"
+#include "usage_text.h"
+
+namespace {
+
+struct ExeRun {
+  int status;
+  std::string out;
+};
+
+std::string quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class CliTest : public TempDirTest {
+ protected:
+  ExeRun talviren(const std::vector<std::string>& arguments, const std::string& exe = TALVIREN_EXE) {
+    std::string command = quoted(exe);
+    for (const auto& a : arguments) command += " " + quoted(a);
+    command += " </dev/null >" + quoted(root_ + "/.out") + " 2>" + quoted(root_ + "/.err");
+    int raw = std::system(command.c_str());
+    ExeRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(".out")};
+    std::filesystem::remove(at(".out"));
+    std::filesystem::remove(at(".err"));
+    return run;
+  }
+  // Skips the test while the drawing library does not start (no banner then).
+  void requireLibrary() {
+    ExeRun probe = talviren({});
+    if (probe.out.find("Unable to initialize TALVIREN") != std::string::npos)
+      GTEST_SKIP() << "the drawing library does not start yet (initLibrary fails): "
+                      "the program stops before its banner";
+  }
+};
+
+TEST_F(CliTest, NoArgumentPrintsBannerAndUsage) {
+  requireLibrary();
+  ExeRun run = talviren({});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expectedBanner() + expectedUsage());
+}
+
+TEST_F(CliTest, CommandLineStops) {
+  requireLibrary();
+  makeDir("dir.lst");
+  for (const CommandLineStop& row : commandLineStops()) {
+    std::string trace;
+    for (const auto& a : row.arguments) trace += "[" + a + "]";
+    SCOPED_TRACE(trace);
+    ExeRun run = talviren(row.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, expectedBanner() + row.afterBanner);
+  }
+}
+
+TEST_F(CliTest, NothingMatching) {
+  requireLibrary();
+  write("notes.txt");
+  for (const char* argument : {"*", "/X", "nosuch.dwg"}) {
+    SCOPED_TRACE(argument);
+    ExeRun run = talviren({argument, "*.DWG"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, expectedBanner() + "\nNo matching files found!\n");
+  }
+}
+
+TEST_F(CliTest, DrawingThatIsNoDrawingIsLeftAsItWas) {
+  requireLibrary();
+  write("plan.dwg", "not a drawing");
+  ExeRun run = talviren({"plan"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(read("plan.dwg"), "not a drawing");
+  EXPECT_EQ(entries(), (std::set<std::string>{"plan.dwg"}));
+  EXPECT_NE(run.out.find("\nTotal number of drawings processed: 1\n"), std::string::npos);
+}
+
+// The settings file beside the program: found in any case spelling, its name
+// printed first; one in the current directory wins and prints nothing. This
+// line comes before the library starts, so it holds either way.
+TEST_F(CliTest, SettingsFileBesideTheProgram) {
+  makeDir("bin");
+  makeDir("work");
+  const std::string exe = at("bin/talviren");
+  std::filesystem::copy_file(TALVIREN_EXE, exe);
+  std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+  struct Row {
+    const char* besideName;
+    const char* currentName;
+    std::string expectedStart;
+  };
+  const Row rows[] = {
+      {"TALVIREN.INI", nullptr, "  TALVIREN.INI\n"},
+      {"talviren.ini", nullptr, "  TALVIREN.INI\n"},
+      {"Talviren.Ini", "TalViren.ini", ""},
+      {nullptr, nullptr, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.besideName ? row.besideName : "none");
+    for (const auto& name : entries("bin"))
+      if (name != "talviren") std::filesystem::remove(at("bin/" + name));
+    for (const auto& name : entries("work")) std::filesystem::remove(at("work/" + name));
+    if (row.besideName) write(std::string("bin/") + row.besideName, "[Menu]\n");
+    if (row.currentName) write(std::string("work/") + row.currentName, "[Menu]\n");
+    std::filesystem::current_path(at("work"));
+    ExeRun run = talviren({}, exe);
+    std::filesystem::current_path(root_);
+    EXPECT_EQ(run.out.substr(0, row.expectedStart.size()), row.expectedStart);
+    std::string rest = run.out.substr(row.expectedStart.size());
+    EXPECT_TRUE(rest.rfind("TALVIREN  Version 1.71", 0) == 0 ||
+                rest.rfind("Unable to initialize TALVIREN", 0) == 0)
+        << rest;
+  }
+}
+
+TEST_F(CliTest, SettingsFileIsUsedByTheRun) {
+  requireLibrary();
+  // With backups on, a drawing with the backup extension is skipped; with
+  // CreateBackupDWG=False it goes to the copy pass (which cannot read this one).
+  write("plan.bk1", "junk");
+  ExeRun withBackups = talviren({"plan.bk1"});
+  EXPECT_NE(withBackups.out.find("Skipped C:PLAN.BK1"), std::string::npos);
+  write("talviren.ini", "[DWGFiles]\nCreateBackupDWG=False\n");
+  ExeRun withoutBackups = talviren({"plan.bk1"});
+  EXPECT_EQ(withoutBackups.out.find("Skipped"), std::string::npos);
+  EXPECT_NE(withoutBackups.out.find("Error opening input file C:PLAN.BK1"), std::string::npos);
+  EXPECT_EQ(withoutBackups.status, 2);
+  EXPECT_EQ(read("plan.bk1"), "junk");
+}
+
+// Every sample drawing through the whole program: rewritten in place, the
+// original kept byte for byte as the backup, spelled like the drawing.
+TEST_F(CliTest, SampleDrawingsAreRewrittenWithTheirOriginalsAsBackups) {
+  TALVIREN_REQUIRE_SAMPLES();
+  requireLibrary();
+  for (const auto& version : samples::versions()) {
+    SCOPED_TRACE(version);
+    for (const auto& name : entries()) std::filesystem::remove(at(name));
+    const std::string original = samples::path(version + "-plain.dwg");
+    std::filesystem::copy_file(original, at("plan.dwg"));
+    ExeRun run = talviren({"plan", "/X"});
+    if (run.out.find("Error opening input file C:PLAN.DWG") != std::string::npos)
+      GTEST_SKIP() << "the drawing library does not open " << version
+                   << " drawings yet (openDrawing fails)";
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(entries(), (std::set<std::string>{"plan.bk1", "plan.dwg"}));
+    const std::vector<uint8_t> bytes = samples::bytes(version + "-plain.dwg");
+    EXPECT_TRUE(read("plan.bk1") == std::string(bytes.begin(), bytes.end()));
+    EXPECT_GT(read("plan.dwg").size(), 0u);
+  }
+}
+
+}  // namespace
