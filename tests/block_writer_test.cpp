@@ -13,6 +13,7 @@
 #include "dwg/versions.h"
 #include "dwg/writer_frame.h"
 #include "frame_fixture.h"
+#include "full_device.h"
 
 namespace {
 
@@ -149,3 +150,22 @@ INSTANTIATE_TEST_SUITE_P(Versions, BlockWriter,
                                          dwg::AC1009));
 
 }  // namespace
+
+// A device that refuses every byte, with a stream buffer smaller than any record:
+// each operation reports the refusal.
+TEST(BlockWriterOnFullDevice, FailuresAreReported) {
+  if (!full_device::available()) GTEST_SKIP() << "no " << full_device::kPath;
+  for (int16_t version : {dwg::AC1004, dwg::AC1009}) {
+    SCOPED_TRACE(version);
+    frame::LibraryRun run(4, 4096, 1, 16);
+    ASSERT_TRUE(run.ok);
+    dwg::DrawingHandle h = dwg::createDrawing(full_device::kPath, version, 0);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(dwg::beginBlockDefinitions(h), version == dwg::AC1009 ? 0 : 1);
+    run.infoTable[h]->writtenCounts[0] = 1;  // as if BLOCK record 0 had been written
+    EXPECT_EQ(dwg::beginBlockDefinition(h, 0), 0);
+    EXPECT_EQ(dwg::writePlaceholderBlock(h, 0), 0);
+    EXPECT_EQ(dwg::finishDrawing(h), 0);
+    full_device::discardOutput(h);
+  }
+}

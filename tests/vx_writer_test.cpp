@@ -13,6 +13,7 @@
 #include "dwg/vx_record.h"
 #include "dwg/writer_frame.h"
 #include "frame_fixture.h"
+#include "full_device.h"
 
 namespace {
 
@@ -147,3 +148,19 @@ TEST_F(VxWriter, OlderOutputsWriteNoVxTable) {
 }
 
 }  // namespace
+
+// A device that refuses every byte, with a stream buffer smaller than a record.
+TEST(VxWriterOnFullDevice, FailuresAreReported) {
+  if (!full_device::available()) GTEST_SKIP() << "no " << full_device::kPath;
+  frame::LibraryRun run(4, 4096, 1, 16);
+  ASSERT_TRUE(run.ok);
+  dwg::DrawingHandle h = dwg::createDrawing(full_device::kPath, dwg::AC1009, 0);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(dwg::beginVxs(h), 0);
+  run.entityData->vx = {};
+  EXPECT_EQ(dwg::writeVx(h), 0);
+  EXPECT_EQ(run.infoTable[h]->writtenCounts[9], 0);
+  EXPECT_FALSE(dwg::format::finishVxChain(*dwg::drawingRecord(h)));
+  EXPECT_EQ(dwg::finishDrawing(h), 0);
+  full_device::discardOutput(h);
+}
