@@ -100,9 +100,12 @@ int16_t readVxAt(DrawingHandle h, int16_t index) {
 
 // The entry is read into a scratch record, so the VIEWPORT body that shares
 // EntityData with the VX fields stays as the entity reader decoded it. The address
-// 0xFFFFFFFF means "no VIEWPORT" in a record and is never looked up.
+// 0xFFFFFFFF means "no VIEWPORT" in a record and is never looked up. The entries
+// searched are those readVxAt and the copy pass see (the count's low 16 bits,
+// signed): a count with a high word would make every VIEWPORT read up to 2^31
+// records.
 int16_t lookupVxLink(DrawingRecord& d, int32_t viewportAddress) {
-  int32_t count = inputVxCount(d);
+  int32_t count = static_cast<int16_t>(inputVxCount(d));
   if (count <= 0 || static_cast<uint32_t>(viewportAddress) == kNoViewport) return -1;
   int32_t resume = pagedTell(d.input);
   pagedSeek(d.input, d.dir.tableStart[kVxSlot], kSeekSet);

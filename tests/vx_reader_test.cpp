@@ -148,6 +148,13 @@ TEST_F(VxReader, ViewportLookupRestoresThePosition) {
     EXPECT_EQ(dwg::format::lookupVxLink(d, c.address), c.link);
     EXPECT_EQ(dwg::pagedTell(d.input), 0x700);
   }
+  // The entries searched are those of the count's low 16 bits, as readVxAt sees them.
+  int32_t& count = run.infoTable[h]->entryCounts[5];
+  count = 0x10002;
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), 2);
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x2000), -1);
+  count = 0x7FFF8000;
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), -1);
 }
 
 TEST_F(VxReader, DrawingWithoutVxRecords) {
