@@ -84,7 +84,7 @@ TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
   }
   Bytes out = fileNow(h);
 
-  const std::size_t at = dwg::blockEntityOffsetAt(version);
+  const std::size_t at = version == dwg::AC1009 ? 35 : 33;  // where the record keeps the offset
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(blocks[i].name);
     std::size_t record = static_cast<std::size_t>(tableStart) + i * recordSize;
