@@ -21,23 +21,30 @@ int64_t recordPosition(const DrawingRecord& d, Table t, int64_t index) {
   return int64_t{d.dir.tableStart[tableIndex(t)]} + index * d.dir.recordSize[tableIndex(t)];
 }
 
+// Marks the drawing damaged with the table, the record index and what was found.
+void reportRecordDamage(Table t, int32_t index, const char* what, int64_t position) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s record %ld %s", tableLayout(t).name, static_cast<long>(index), what);
+  reportDamage(text, position >= INT32_MIN && position <= INT32_MAX ? static_cast<int32_t>(position) : -1);
+}
+
 // Loads record `index` of table t into readBuffer; false (damage reported) when it
 // does not lie whole inside the file or does not fit readBuffer.
 bool loadRecord(DrawingRecord& d, Table t, int32_t index, ReadCursor& record) {
+  if (!lib().readBuffer || !d.input) return false;
   uint16_t size = d.dir.recordSize[tableIndex(t)];
   int64_t position = recordPosition(d, t, index);
-  int32_t where = position >= 0 && position <= INT32_MAX ? static_cast<int32_t>(position) : -1;
-  if (!lib().readBuffer || !d.input) return false;
   if (size > kReadBufferSize) {
-    reportDamage("table record larger than the read buffer", where);
+    reportRecordDamage(t, index, "larger than the read buffer", position);
     return false;
   }
   if (position < 0 || position + size > d.input->fileSize) {
-    reportDamage("table record outside the file", where);
+    reportRecordDamage(t, index, "outside the file", position);
     return false;
   }
-  if (pagedSeek(d.input, where, SEEK_SET) != 0 || pagedReadBytes(lib().readBuffer, size, d.input) != size) {
-    reportDamage("table record cannot be read", where);
+  if (pagedSeek(d.input, static_cast<int32_t>(position), SEEK_SET) != 0 ||
+      pagedReadBytes(lib().readBuffer, size, d.input) != size) {
+    reportRecordDamage(t, index, "cannot be read", position);
     return false;
   }
   record = ReadCursor(lib().readBuffer, size);
@@ -49,7 +56,7 @@ int16_t readRecord(DrawingRecord& d, const DrawingInfo& info, Table t, int32_t i
   if (!loadRecord(d, t, index, record)) return 0;
   int32_t* entityOffset = t == Table::Block ? &d.tables.blockEntityOffset : nullptr;
   if (!decodeTableRecord(t, info.version, record, *lib().tableEntry, entityOffset)) {
-    reportDamage("table record too short for its fields", static_cast<int32_t>(recordPosition(d, t, index)));
+    reportRecordDamage(t, index, "too short for its fields", recordPosition(d, t, index));
     return 0;
   }
   return 1;

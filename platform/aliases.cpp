@@ -1,7 +1,8 @@
 // 8.3 aliases of host names that are not valid DOS names.
 //
 // An alias is up to six characters of the stem (spaces and dots removed, other
-// characters DOS does not allow turned into '_', upper case), "~N", and a dot with
+// characters DOS does not allow, a UTF-8 sequence counting as one, turned into
+// '_', upper case), "~N", and a dot with
 // the first three characters of the last extension treated alike. N counts from 1
 // among the host stems of the directory that shorten to the same six characters,
 // in byte order; every extension of one host stem shares its number. A number
@@ -30,11 +31,15 @@ std::map<std::string, DirectoryAliases>& aliasCache() {
   return cache;
 }
 
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A character of a host name is one byte, or one UTF-8 sequence: "café" gives "CAF_".
 std::string shortened(std::string_view part, std::size_t room) {
   std::string result;
-  for (char c : part) {
-    if (result.size() == room) break;
+  for (std::size_t i = 0; i < part.size() && result.size() < room; ++i) {
+    const char c = part[i];
     if (c == ' ' || c == '.') continue;
+    if (i > 0 && isUtf8Continuation(c) && static_cast<unsigned char>(part[i - 1]) >= 0x80) continue;
     result += isDosCharacter(c) ? upper(c) : '_';
   }
   return result;

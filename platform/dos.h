@@ -28,7 +28,7 @@
 //   ! # $ % & ' ( ) - @ ^ _ ` { } ~ ("plan." and names with bytes >= 0x80 are not
 //   valid). Other names get an alias: up to six characters of the stem (the part
 //   before the last dot), spaces and dots removed, other disallowed characters as
-//   '_', upper case ("_" when nothing is left); then "~N"; then a dot and the first
+//   '_' (a UTF-8 sequence is one character), upper case ("_" when nothing is left); then "~N"; then a dot and the first
 //   three characters of the last extension treated alike. N counts from 1 per
 //   distinct host stem among the stems that shorten to the same six characters, in
 //   byte order, so "site plan 2.dwg" and "site plan 2.bk1" share SITEPL~1. Numbers

@@ -128,12 +128,15 @@ int matchEntry(const Listing& dir, std::string_view request, Want want) {
 std::string dosPathOf(const std::string& hostPath) {
   std::string result = "C:";
   std::string dir = "/";
-  for (const std::string& component : host::splitHostPath(hostPath)) {
+  const std::vector<std::string> components = host::splitHostPath(hostPath);
+  for (std::size_t at = 0; at < components.size(); ++at) {
+    const std::string& component = components[at];
+    const Want want = at + 1 < components.size() ? Want::directory : Want::anything;
     const Listing entries = listing(dir);
     std::string shown = component;
     for (std::size_t i = 0; i < entries.names.size(); ++i) {
       if (entries.names[i] != component) continue;
-      if (matchEntry(entries, entries.dosNames[i], Want::anything) == static_cast<int>(i)) {
+      if (matchEntry(entries, entries.dosNames[i], want) == static_cast<int>(i)) {
         shown = entries.dosNames[i];
       }
       break;

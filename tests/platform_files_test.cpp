@@ -37,6 +37,8 @@ void replaceLikeTheBatch(const std::string& drawing, const std::string& backup, 
   ASSERT_EQ(platform::renameFile(temp.c_str(), drawing.c_str()), 0);
 }
 
+// The rows "plan.dwg" and "site plan 2.dwg" of the layer's table of examples, as the
+// batch drives the layer.
 TEST_F(FilesTest, ReplacingADrawingKeepsTheUsersSpelling) {
   const struct {
     const char* host;

@@ -1,5 +1,7 @@
 // Directory search of the DOS layer: which host entries are reported, under which
-// DOS names, and the DOS wildcard rules.
+// DOS names, and the DOS wildcard rules. The first four tests are the rows of the
+// layer's table of examples (Plan.DWG/site.dwg/notes.txt/.hidden.dwg; site plan 2;
+// Dwgs\*.dwg; \tmp\x\b.dwg and /tmp/x/b.dwg); the plan.dwg row is in the files test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +114,15 @@ TEST_F(FindTest, SearchIsASnapshotAndCloseIsSafe) {
   platform::findClose(data);
   platform::findClose(data);
   EXPECT_FALSE(platform::findNext(data));
+  // A new search on the same record, and a record that goes away mid-search, release
+  // the earlier one (the sanitizer build's leak check sees it otherwise).
+  ASSERT_TRUE(platform::findFirst("*.DWG", data));
+  ASSERT_TRUE(platform::findFirst("C.*", data));
+  EXPECT_STREQ(data.name, "C.DWG");
+  {
+    platform::FindData abandoned;
+    ASSERT_TRUE(platform::findFirst("*.DWG", abandoned));
+  }
 }
 
 }  // namespace

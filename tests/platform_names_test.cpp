@@ -74,6 +74,8 @@ TEST_F(NamesTest, AliasesFollowTheShortNameRules) {
       {"readme", "README"},                  {"Mixed.Dwg", "MIXED.DWG"},
       {"ninechars.dwg", "NINECH~1.DWG"},     {"a.dwgx", "A~1.DWG"},
       {"x y.d g", "XY~1.DG"},                {"   .dwg", "_~1.DWG"},
+      {"caf\xc3\xa9 plan.dwg", "CAF_PL~1.DWG"}, {"\xe2\x82\xac.dwg", "_~2.DWG"},  // after "   .dwg"
+      {"\x80" "bad.dwg", "_BAD~1.DWG"},
   };
   for (const auto& c : cases) write(c.host);
   for (const auto& c : cases) {
