@@ -5,7 +5,9 @@
 //  - a write error on the scratch folder (the writer was asked for something it
 //    cannot encode);
 //  - a copy the pass accepted that does not itself copy completely, or whose copy
-//    is not the same bytes (the first copy already applied every rule);
+//    is not the same bytes (the first copy already applied every rule). Erased
+//    BLOCK entries are the one known exception: each copy gives their placeholder
+//    definitions fresh handles, so such a copy is only required to copy again;
 //  - a drawing handle still open after the pass (handles would run out in a batch).
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "driver/program_exit.h"
 #include "driver/settings.h"
 #include "dwg/library.h"
+#include "dwg/table_id.h"
 
 namespace {
 
@@ -61,6 +64,22 @@ int16_t copyFile(const std::string& from, const std::string& to) {
   }
 }
 
+// True when the drawing at `path` has a BLOCK entry marked erased.
+bool hasErasedBlock(const std::string& path) {
+  dwg::DrawingHandle h = dwg::openDrawing(path.c_str());
+  if (h == 0) std::abort();
+  const driver::SharedRecords& records = driver::sharedRecords();
+  int32_t count = records.drawingInfoTable[h]->entryCounts[dwg::entryCountSlot(dwg::Table::Block)];
+  bool erased = false;
+  dwg::rewindBlocks(h);
+  for (int32_t i = 0; i < count && !erased; ++i) {
+    dwg::readBlock(h);
+    erased = records.tableEntry->block.erased == 1;
+  }
+  dwg::closeDrawing(h);
+  return erased;
+}
+
 void requireNoOpenDrawing() {
   dwg::DrawingInfo** infos = driver::sharedRecords().drawingInfoTable;
   for (int h = 1; h < dwg::kHandleSlots; ++h)
@@ -82,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (copyFile(gInput, gOutput) == 1) {
     requireNoOpenDrawing();
     if (copyFile(gOutput, gSecondOutput) != 1) std::abort();
-    if (fileBytes(gOutput) != fileBytes(gSecondOutput)) std::abort();
+    if (fileBytes(gOutput) != fileBytes(gSecondOutput) && !hasErasedBlock(gOutput)) std::abort();
   }
   requireNoOpenDrawing();
   std::remove(gOutput.c_str());
