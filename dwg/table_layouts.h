@@ -16,6 +16,7 @@
 #include "dwg/crc.h"
 #include "dwg/table_entry.h"
 #include "dwg/table_id.h"
+#include "dwg/versions.h"
 
 namespace dwg {
 
@@ -221,15 +222,6 @@ constexpr int kEntryTableCount = 9;  // every table but VX
 
 constexpr const TableLayout& tableLayout(Table t) { return kTableLayouts[tableIndex(t)]; }
 
-// Record sizes the writer uses, by version and table (0 = the version lacks it).
-inline constexpr uint16_t kWriterRecordSize[kVersionCount][kTableCount] = {
-    {38, 38, 194, 188, 92, 0, 0, 0, 0, 0},
-    {38, 38, 194, 188, 92, 0, 0, 0, 0, 0},
-    {37, 37, 194, 187, 91, 0, 0, 0, 0, 0},
-    {37, 37, 194, 187, 149, 105, 249, 0, 0, 0},
-    {45, 41, 198, 191, 153, 109, 253, 37, 324, 43},
-};
-
 // Bytes a record of the version needs for its frame and fields (without CRC).
 constexpr std::size_t recordFieldsEnd(Table t, int16_t version) {
   const TableLayout& layout = tableLayout(t);
@@ -238,11 +230,11 @@ constexpr std::size_t recordFieldsEnd(Table t, int16_t version) {
   return fieldsStart(version) + layout.frameFieldsEnd;
 }
 
-// Every writer record size holds its fields and, in "AC1009", the CRC after them.
+// Every writer record size (versions.h) holds its fields and, in "AC1009", the CRC after them.
 constexpr bool writerSizesHoldFields() {
   for (int v = 0; v < kVersionCount; ++v)
     for (int t = 0; t < kEntryTableCount; ++t) {
-      std::size_t size = kWriterRecordSize[v][t];
+      std::size_t size = recordSizeOf(static_cast<int16_t>(v), static_cast<Table>(t));
       if (size == 0) continue;
       std::size_t need = recordFieldsEnd(static_cast<Table>(t), static_cast<int16_t>(v));
       if (hasRecordCrc(static_cast<int16_t>(v))) need += 2;

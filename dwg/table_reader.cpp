@@ -36,7 +36,7 @@ bool loadRecord(DrawingRecord& d, Table t, int32_t index, ReadCursor& record) {
     reportDamage("table record outside the file", where);
     return false;
   }
-  if (pagedSeek(d.input, where, SEEK_SET) != 0 || pagedRead(lib().readBuffer, 1, size, d.input) != size) {
+  if (pagedSeek(d.input, where, SEEK_SET) != 0 || pagedReadBytes(lib().readBuffer, size, d.input) != size) {
     reportDamage("table record cannot be read", where);
     return false;
   }

@@ -45,16 +45,14 @@ std::string aliasStem(const std::string& prefix, int number) {
   return prefix.substr(0, 8 - suffix.size()) + suffix;
 }
 
-bool needsAlias(const std::string& entry) { return entry[0] != '.' && !isValid83(entry); }
-
 void numberNewStems(DirectoryAliases& aliases, const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
-    if (!entry.empty() && entry[0] != '.' && isValid83(entry)) {
+    if (isValid83(entry)) {
       aliases.takenStems.insert(upper(hostStem(entry)));
     }
   }
   for (const std::string& entry : entries) {
-    if (entry.empty() || !needsAlias(entry)) continue;
+    if (isValid83(entry)) continue;
     const std::string stem(hostStem(entry));
     if (aliases.aliasOfStem.count(stem) != 0) continue;
     std::string prefix = shortened(stem, 6);
@@ -76,9 +74,7 @@ std::vector<std::string> dosNames(const std::string& dir, const std::vector<std:
   std::vector<std::string> result;
   result.reserve(entries.size());
   for (const std::string& entry : entries) {
-    if (entry.empty() || entry[0] == '.') {
-      result.emplace_back();
-    } else if (isValid83(entry)) {
+    if (isValid83(entry)) {
       result.push_back(upper(entry));
     } else {
       std::string name = aliases.aliasOfStem.at(std::string(hostStem(entry)));

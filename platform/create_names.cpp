@@ -50,7 +50,7 @@ std::vector<std::size_t> siblingsWithStem(const Listing& dir, std::string_view s
   std::vector<std::size_t> found;
   for (Tier tier : {Tier::exact, Tier::ignoringCase, Tier::dosName}) {
     for (std::size_t i = 0; i < dir.names.size(); ++i) {
-      if (!dir.dosNames[i].empty() && matches(tier, i)) found.push_back(i);
+      if (matches(tier, i)) found.push_back(i);
     }
     if (!found.empty()) break;
   }
@@ -69,9 +69,10 @@ LetterCase extensionCase(const Listing& dir, const std::vector<std::size_t>& sib
 
 }  // namespace
 
-std::string spellingForCreate(const Listing& dir, std::string_view request) {
+std::string spellingForCreate(const Listing& dir, std::string_view request, bool& exists) {
   const int existing = matchEntry(dir, request, Want::anything);
-  if (existing >= 0) return dir.names[static_cast<std::size_t>(existing)];
+  exists = existing >= 0;
+  if (exists) return dir.names[static_cast<std::size_t>(existing)];
   const std::size_t dot = request.rfind('.');
   const std::string_view stem = request.substr(0, dot);
   if (stem.empty()) return std::string(request);

@@ -10,8 +10,8 @@
 //   absolute host folders. An entry that is not "L=/folder", an entry for C (C: is
 //   always the root) and a second entry for a letter are malformed: each is ignored
 //   with one warning line on standard error, once per process. Empty entries
-//   (";;") are skipped silently. The map is read from the environment at every
-//   look-up. The current directory of a mapped drive is its root ("D:FONTS" is
+//   (";;") are skipped silently. A folder is taken as a plain path ("//", "." and
+//   ".." folded). The map is read from the environment at every look-up. The current directory of a mapped drive is its root ("D:FONTS" is
 //   "D:\FONTS"). An unmapped drive or a drive whose folder is missing holds nothing.
 // - '\' and '/' both separate; repeated separators count as one. "." and ".." are
 //   applied to the text of the path, as DOS does (not through host symbolic links),
@@ -37,8 +37,8 @@
 // - Aliases are numbered per host directory path the first time it is read and kept
 //   for the life of the process: stems that appear later take the next number of
 //   their group, stems that disappear keep theirs. Creating files never renumbers.
-// - Host names beginning with '.' have no DOS name: directory search never reports
-//   them and only their host spelling finds them.
+// - Host names beginning with '.' (hidden files) are never reported by directory
+//   search, but have DOS names like any other (".hidden.dwg" is HIDDEN~1.DWG).
 // - Two host names whose DOS names coincide (e.g. "Plan.dwg" and "PLAN.DWG") are
 //   reported once by directory search; a look-up of that name finds the first by the
 //   matching order above.
@@ -50,19 +50,34 @@
 //   case of the stem; a mixed case leaves the extension as asked. Without such an
 //   entry the name is used as given.
 //
+// Directory search
+// - The matches are collected by findFirst, in byte order of the host names, so
+//   files created or renamed during a search neither appear nor disturb it. A
+//   pattern whose drive or directory names nothing, or that ends in a separator,
+//   finds nothing. Pattern parts longer than 8 or 3 characters are cut, as DOS does.
+//
 // Files
 // - `openRead` and reading streams ("r", "rb") open existing regular files only (a
-//   symbolic link to one counts); directories, devices and pipes are refused.
-//   Writing streams ("w+b") create or truncate; an existing entry of the name may be
-//   a device, so "\DEV\FULL" opens /dev/full.
+//   symbolic link to one counts); directories, devices and pipes are refused (a pipe
+//   without blocking). Writing streams ("w+b"; any mode beginning "w" or "a") create
+//   or truncate; an existing entry of the name may be a device, so "\DEV\FULL"
+//   opens /dev/full. Other modes are refused.
+// - `readHandle` reads until the buffer is full or the file ends (retrying
+//   interrupted reads); `seekHandle` refuses a negative position only.
 // - `deleteFile` fails for a missing name and for a directory. `renameFile` fails
 //   when the target name exists, even when it names the source itself (a change of
-//   case only); it may rename a directory. `replaceFile` is rename(2) onto the target.
+//   case only); it may rename a directory. `replaceFile` is rename(2) onto the entry
+//   the target names, or onto the spelling of a new file; a directory in the way
+//   makes it fail.
+// - Cost: every look-up that is not spelled exactly as on the host reads the
+//   directory (about 6 ms for 5000 entries); nothing is cached but the aliases, so
+//   changes made by other programs are always seen.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
 //   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
-//   round down. `setFileStamp` refuses a stamp that is no real date and time (month
+//   round down (a leap second reads as 58; a time the host calendar cannot show
+//   reads as the nearer end of the range). `setFileStamp` refuses a stamp that is no real date and time (month
 //   0, 30 February, hour 24, ...) and leaves the access time alone.
 //
 // Process

@@ -20,14 +20,13 @@ bool isDosCharacter(char c);
 bool isValid83(std::string_view hostName);
 
 // Stem and extension of a host name, split at its last dot. A name without a dot,
-// or whose only dot is its first character, has no extension.
+// or whose only dot is its first character (".hidden"), has no extension.
 std::string_view hostStem(std::string_view hostName);
 std::string_view hostExtension(std::string_view hostName);
 
 // DOS names of the entries of a directory listing (same order as `entries`, which
-// is in byte order). Names beginning with a dot have none (empty text). Aliases
-// are kept per directory for the life of the process, so later listings of the
-// same directory never renumber them.
+// is in byte order). Aliases are kept per directory for the life of the process,
+// so later listings of the same directory never renumber them.
 std::vector<std::string> dosNames(const std::string& dir, const std::vector<std::string>& entries);
 
 // DOS wildcard match of an upper-case DOS name (NAME.EXT) against a pattern.

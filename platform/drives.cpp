@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <vector>
+
+#include "platform/host_fs.h"
 
 namespace platform::drives {
 namespace {
@@ -29,6 +32,22 @@ bool parseEntry(std::string_view entry, char& letter, std::string_view& folder) 
   letter = upperLetter(entry[0]);
   folder = entry.substr(2);
   return letter != 'C';
+}
+
+// The folder as a plain absolute path ("/mnt//cad/./x/.." gives "/mnt/cad"), so that
+// a directory reached through a drive and through C: is one directory to the layer.
+std::string normalized(std::string_view folder) {
+  std::vector<std::string> kept;
+  for (const std::string& part : host::splitHostPath(std::string(folder))) {
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (part != ".") {
+      kept.push_back(part);
+    }
+  }
+  std::string path;
+  for (const std::string& part : kept) path += "/" + part;
+  return path.empty() ? std::string(1, '/') : path;
 }
 
 }  // namespace
@@ -57,7 +76,7 @@ bool driveRoot(char letter, std::string& root) {
       continue;
     }
     if (entryLetter == letter && !found) {
-      root = std::string(folder);
+      root = normalized(folder);
       found = true;
     }
   }

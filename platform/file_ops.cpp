@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "platform/host_fs.h"
+#include "platform/resolve.h"
 
 namespace platform {
 namespace {
@@ -42,17 +43,17 @@ int deleteFile(const char* dosName) {
 
 int renameFile(const char* fromDosName, const char* toDosName) {
   const std::string from = resolveExisting(fromDosName);
-  if (from.empty() || !resolveExisting(toDosName).empty()) return -1;
-  const std::string to = resolveForCreate(toDosName);
-  if (to.empty()) return -1;
+  bool taken = false;
+  const std::string to = resolve::resolveTarget(toDosName, taken);
+  if (from.empty() || to.empty() || taken) return -1;
   return renameNoReplace(from, to);
 }
 
 int replaceFile(const char* fromDosName, const char* toDosName) {
   const std::string from = resolveExisting(fromDosName);
   if (from.empty()) return -1;
-  std::string to = resolveExisting(toDosName);
-  if (to.empty()) to = resolveForCreate(toDosName);
+  bool exists = false;
+  const std::string to = resolve::resolveTarget(toDosName, exists);
   if (to.empty()) return -1;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
 }

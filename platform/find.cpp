@@ -1,4 +1,5 @@
-// Directory search (find first / find next) for ordinary files. The matches of a
+// Directory search (find first / find next) for ordinary files; names beginning
+// with a dot are the host's hidden files and are never reported. The matches of a
 // search are collected when it starts, in byte order of their host names, so files
 // created during the search neither appear nor disturb it; each DOS name is
 // reported once.
@@ -27,7 +28,7 @@ std::vector<std::string> collectMatches(const char* dosPattern) {
   std::set<std::string> reported;
   for (std::size_t i = 0; i < entries.names.size(); ++i) {
     const std::string& dosName = entries.dosNames[i];
-    if (dosName.empty() || !names::wildcardMatches(located.last, dosName)) continue;
+    if (entries.names[i][0] == '.' || !names::wildcardMatches(located.last, dosName)) continue;
     if (host::kindOf(host::join(located.dir, entries.names[i])) != host::Kind::regular) continue;
     if (reported.insert(dosName).second) matches.push_back(dosName);
   }

@@ -120,7 +120,7 @@ int matchEntry(const Listing& dir, std::string_view request, Want want) {
     if (names::sameIgnoringCase(dir.names[i], request) && fits(i)) return static_cast<int>(i);
   }
   for (std::size_t i = 0; i < dir.names.size(); ++i) {
-    if (!dir.dosNames[i].empty() && dir.dosNames[i] == upperRequest && fits(i)) return static_cast<int>(i);
+    if (dir.dosNames[i] == upperRequest && fits(i)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -132,7 +132,7 @@ std::string dosPathOf(const std::string& hostPath) {
     const Listing entries = listing(dir);
     std::string shown = component;
     for (std::size_t i = 0; i < entries.names.size(); ++i) {
-      if (entries.names[i] != component || entries.dosNames[i].empty()) continue;
+      if (entries.names[i] != component) continue;
       if (matchEntry(entries, entries.dosNames[i], Want::anything) == static_cast<int>(i)) {
         shown = entries.dosNames[i];
       }
@@ -143,6 +143,15 @@ std::string dosPathOf(const std::string& hostPath) {
   }
   if (result == "C:") result += "\\";
   return result;
+}
+
+std::string resolveTarget(const char* dosName, bool& exists) {
+  exists = false;
+  Located located;
+  if (!locate(dosName, located)) return {};
+  if (located.last.empty() || names::hasWildcard(located.last)) return {};
+  const Listing entries = listing(located.dir);
+  return host::join(located.dir, spellingForCreate(entries, located.last, exists));
 }
 
 }  // namespace platform::resolve
@@ -163,11 +172,8 @@ std::string resolveExisting(const char* dosName) {
 }
 
 std::string resolveForCreate(const char* dosName) {
-  resolve::Located located;
-  if (!resolve::locate(dosName, located)) return {};
-  if (located.last.empty() || names::hasWildcard(located.last)) return {};
-  const resolve::Listing entries = resolve::listing(located.dir);
-  return host::join(located.dir, resolve::spellingForCreate(entries, located.last));
+  bool exists = false;
+  return resolve::resolveTarget(dosName, exists);
 }
 
 }  // namespace platform

@@ -30,8 +30,13 @@ enum class Want { anything, directory };
 // host name equal ignoring case, else the first DOS name equal; -1 when none.
 int matchEntry(const Listing& dir, std::string_view request, Want want);
 
-// Host name under which a file of the requested name is created in the directory.
-std::string spellingForCreate(const Listing& dir, std::string_view request);
+// Host name under which a file of the requested name is written in the directory:
+// the existing entry it names (`exists` set), or the spelling a new file takes.
+std::string spellingForCreate(const Listing& dir, std::string_view request, bool& exists);
+
+// Host path of a DOS name that is to be written, as `spellingForCreate` gives it;
+// empty when the name can name no file (see resolveForCreate).
+std::string resolveTarget(const char* dosName, bool& exists);
 
 // DOS form (C:\DIR\NAME.EXT) of an absolute host path under the root, each component
 // by its DOS name where that name leads back to it, else by its host spelling.

@@ -3,6 +3,7 @@
 // 31 December 2107 23:59:58 (the range of the DOS date); odd seconds round down.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/dos.h"
@@ -45,8 +46,8 @@ bool getFileStamp(int handle, uint32_t& stamp) {
   tzset();
   std::tm local{};
   const std::time_t when = info.st_mtime;
-  if (localtime_r(&when, &local) == nullptr) return false;
-  const int year = local.tm_year + 1900;
+  // A time too far out for the calendar lies beyond one end of the DOS range.
+  const int year = localtime_r(&when, &local) != nullptr ? local.tm_year + 1900 : (when < 0 ? 0 : kLastYear + 1);
   if (year < kFirstYear) {
     stamp = kEarliestStamp;
   } else if (year > kLastYear) {
@@ -55,7 +56,8 @@ bool getFileStamp(int handle, uint32_t& stamp) {
     const uint32_t date = (static_cast<uint32_t>(year - kFirstYear) << 9) |
                           (static_cast<uint32_t>(local.tm_mon + 1) << 5) | static_cast<uint32_t>(local.tm_mday);
     const uint32_t time = (static_cast<uint32_t>(local.tm_hour) << 11) |
-                          (static_cast<uint32_t>(local.tm_min) << 5) | static_cast<uint32_t>(local.tm_sec / 2);
+                          (static_cast<uint32_t>(local.tm_min) << 5) |
+                          static_cast<uint32_t>(std::min(local.tm_sec, 59) / 2);  // 60: a leap second
     stamp = (date << 16) | time;
   }
   return true;

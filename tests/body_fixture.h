@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -117,6 +118,14 @@ inline Decoded decode(Harness& h, uint8_t type, const std::vector<uint8_t>& body
   d.ok = dwg::decodeEntityBody(type, in, h.ctx, entity, data);
   d.consumed = in.offset();
   return d;
+}
+
+// A test name from a case's `name`.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string s;
+  for (const char* p = info.param.name; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return s;
 }
 
 // The body records with every field at its default, as the decoder must set them

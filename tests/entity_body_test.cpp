@@ -339,6 +339,12 @@ TEST_P(BodyRoundTrip, EncodesAsLaidOutAndDecodesBack) {
     EXPECT_EQ(entityBack.hasExtrusion, entity.hasExtrusion);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(entityBack.extrusion[i], entity.extrusion[i]);
   }
+  // A record that ends before its body does is refused.
+  if (!e.bytes.empty()) {
+    std::vector<uint8_t> cut(e.bytes.begin(), e.bytes.end() - 1);
+    EntityData partial = defaults(SEQEND);
+    EXPECT_FALSE(decode(h, c.type, cut, e.flags, e.options, z, entityBack, partial).ok);
+  }
   // Whatever the version could not carry, the decoded body encodes to the same bytes.
   Encoded again = encode(h, c.type, entityBack, back);
   EXPECT_EQ(again.bytes, e.bytes);
@@ -346,16 +352,10 @@ TEST_P(BodyRoundTrip, EncodesAsLaidOutAndDecodesBack) {
   EXPECT_EQ(again.flags, e.flags);
 }
 
-std::string caseName(const ::testing::TestParamInfo<BodyCase>& info) {
-  std::string s;
-  for (const char* p = info.param.name; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Geometry, BodyRoundTrip, ::testing::ValuesIn(geometryCases()), caseName);
-INSTANTIATE_TEST_SUITE_P(Text, BodyRoundTrip, ::testing::ValuesIn(textCases()), caseName);
-INSTANTIATE_TEST_SUITE_P(Block, BodyRoundTrip, ::testing::ValuesIn(blockCases()), caseName);
-INSTANTIATE_TEST_SUITE_P(Dimension, BodyRoundTrip, ::testing::ValuesIn(dimensionCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Geometry, BodyRoundTrip, ::testing::ValuesIn(geometryCases()), caseName<BodyCase>);
+INSTANTIATE_TEST_SUITE_P(Text, BodyRoundTrip, ::testing::ValuesIn(textCases()), caseName<BodyCase>);
+INSTANTIATE_TEST_SUITE_P(Block, BodyRoundTrip, ::testing::ValuesIn(blockCases()), caseName<BodyCase>);
+INSTANTIATE_TEST_SUITE_P(Dimension, BodyRoundTrip, ::testing::ValuesIn(dimensionCases()), caseName<BodyCase>);
 
 }  // namespace
 }  // namespace bodytest

@@ -56,6 +56,8 @@ TEST_F(FilesTest, ReplacingADrawingKeepsTheUsersSpelling) {
     SCOPED_TRACE(std::string(c.host) + (c.keepBackup ? " with backup" : " without backup"));
     for (const std::string& name : entries()) std::filesystem::remove_all(at(name));
     write(c.host, "old");
+    const std::string drawingName = std::string(c.drawing).substr(2);
+    EXPECT_EQ(findAll(c.drawing), std::vector<std::string>{drawingName});
     replaceLikeTheBatch(c.drawing, c.backup, c.temp, c.keepBackup);
     EXPECT_EQ(entries(), c.after);
     EXPECT_EQ(read(c.host), "new");

@@ -83,6 +83,16 @@ TEST_F(NamesTest, AliasesFollowTheShortNameRules) {
   }
 }
 
+TEST_F(NamesTest, HiddenFilesHaveDosNamesButAreNotListed) {
+  write(".hidden.dwg");
+  write(".profile");
+  EXPECT_EQ(platform::resolveExisting("HIDDEN~1.DWG"), at(".hidden.dwg"));
+  EXPECT_EQ(platform::resolveExisting(".HIDDEN.DWG"), at(".hidden.dwg"));
+  EXPECT_EQ(platform::resolveExisting("PROFIL~1"), at(".profile"));
+  EXPECT_EQ(findAll("*.*"), Names{});
+  EXPECT_EQ(findAll("HIDDEN~1.DWG"), Names{});
+}
+
 TEST_F(NamesTest, AliasNumbersCountStemsWithTheSameShortPrefixInByteOrder) {
   // Byte order: "Site plan 4" < "site plan 2" < "site plan 3"; one stem, one number.
   for (const char* name : {"site plan 3.dwg", "site plan 2.dwg", "Site plan 4.dwg", "site plan 2.bk1", "sitepl.dwg"}) {
@@ -150,7 +160,7 @@ TEST_F(NamesTest, NewNamesAreSpelledAfterTheirSiblings) {
 TEST_F(NamesTest, DriveMapMountsFoldersAndIgnoresMalformedEntries) {
   write("cad/Fonts/romans.shx");
   write("proj/a.dwg");
-  const std::string map = "D=" + at("cad") + ";x" + root_ + ";F=relative" + root_ + ";C=" + root_ + ";=" + root_ + ";;D=" +
+  const std::string map = "D=" + root_ + "//cad/./Fonts/.." + ";x" + root_ + ";F=relative" + root_ + ";C=" + root_ + ";=" + root_ + ";;D=" +
                           at("proj") + ";h=" + at("proj");
   ScopedEnv env("TALVIREN_DRIVES", map.c_str());
   testing::internal::CaptureStderr();

@@ -150,7 +150,7 @@ TEST_P(TableSamples, RecordsDecodeAsListedAndEncodeAsCopied) {
     tabletest::Descriptor out = tabletest::readDescriptor(copy, t, c.version);
     ASSERT_EQ(entries.size(), in.count);
     ASSERT_EQ(in.count, out.count);
-    uint16_t size = dwg::kWriterRecordSize[c.version][ti];
+    uint16_t size = dwg::recordSizeOf(c.version, t);
     ASSERT_EQ(size, out.recordSize);
     dwg::TableEntry entry{};
     dwg::clearTableLayout(t, entry);

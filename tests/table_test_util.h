@@ -65,6 +65,22 @@ inline uint8_t* layoutBytes(dwg::TableEntry& e, dwg::Table t) {
   return nullptr;
 }
 
+inline std::size_t layoutSize(dwg::Table t) {
+  switch (t) {
+    case dwg::Table::Block: return sizeof(dwg::BlockEntry);
+    case dwg::Table::Layer: return sizeof(dwg::LayerEntry);
+    case dwg::Table::Style: return sizeof(dwg::StyleEntry);
+    case dwg::Table::Ltype: return sizeof(dwg::LtypeEntry);
+    case dwg::Table::View: return sizeof(dwg::ViewEntry);
+    case dwg::Table::Ucs: return sizeof(dwg::UcsEntry);
+    case dwg::Table::Vport: return sizeof(dwg::VportEntry);
+    case dwg::Table::Appid: return sizeof(dwg::AppidEntry);
+    case dwg::Table::Dimstyle: return sizeof(dwg::DimstyleEntry);
+    case dwg::Table::Vx: break;
+  }
+  return 0;
+}
+
 // The i-th number of a numeric field of a layout (reals of a point one by one).
 inline double fieldNumber(const uint8_t* layout, const dwg::FieldLayout& f, std::size_t i = 0) {
   const uint8_t* p = layout + f.member;
