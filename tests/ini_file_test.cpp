@@ -145,7 +145,7 @@ TEST_F(IniFileTest, CurrentDirectoryFirstThenBesideTheProgramWithItsNamePrinted)
   }
 }
 
-TEST_F(IniFileTest, DirectoryOrUnreadableFileIsNoFile) {
+TEST_F(IniFileTest, DirectoryIsNoFile) {
   makeDir("talviren.ini");
   {
     IniFile file("TALVIREN.INI", programInBin().c_str());
@@ -165,7 +165,9 @@ TEST_F(IniFileTest, DirectoryOrUnreadableFileIsNoFile) {
     EXPECT_STREQ(value->c_str(), "Beside");
     std::filesystem::remove_all(at("bin"));
   }
-  std::filesystem::remove_all(at("talviren.ini"));
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNoFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   write("talviren.ini", "[Menu]\nExamineMenu=False\n");
   chmod(at("talviren.ini").c_str(), 0);
