@@ -2,6 +2,7 @@
 // records through the drawing's PagedFile (following jump entities), reads each
 // record with one bulk read into readBuffer and decodes it there. A record that
 // cannot be read or decoded whole marks the drawing as damaged and ends the walk.
+#include "dwg/block_definitions.h"
 #include "dwg/entity_common.h"
 #include "dwg/entity_format.h"
 #include "dwg/format_ops.h"
@@ -76,6 +77,7 @@ bool readExtendedData(DrawingRecord& d, int16_t version, uint16_t n) {
 bool followJumps(DrawingRecord& d, HeaderResult& result, EntityRecord& e, uint16_t& extendedLength) {
   EntityReaderState& r = d.entityReader;
   while (result == HeaderResult::Jump) {
+    if (r.inBlockDefinitions && !blockRecordInSection(d, r.recordPosition, kFixedSize)) return false;
     const int64_t target = jumpTarget(r.jumpAddress, r.inBlockDefinitions != 0, d.dir.blocksStart, d.dir.extraStart);
     if (target < 0 || target > d.input->fileSize) return damaged("jump entity leads outside the file", r.recordPosition);
     if (jumpRepeats(r.loop, static_cast<int32_t>(target)))
@@ -101,6 +103,11 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
     return stopDamaged("file ends inside a block definition", r.recordPosition);
   if (result == HeaderResult::BadLength) return stopDamaged("entity shorter than its header", r.recordPosition);
   if (result != HeaderResult::Entity) return 0;
+  // Inside the block-definitions section the record must lie within it.
+  const int32_t recordEnd = pagedTell(d.input) + r.remainingLength - (e.hasExtendedData ? 2 : 0);
+  if (r.inBlockDefinitions &&
+      !blockRecordInSection(d, r.recordPosition, static_cast<uint32_t>(recordEnd - r.recordPosition)))
+    return 0;
   L.inputExtendedDataLength = 0;
   if (e.hasExtendedData && !readExtendedData(d, version, extendedLength)) return 0;
   const uint32_t q = static_cast<uint32_t>(p) | (r.inBlockDefinitions ? kIdBlockBit : 0);

@@ -29,6 +29,12 @@ bool decodeHeaderSecondPart(const ReadCursor* second, DrawingRecord& d, DrawingI
 // or nullptr for the defaults) and the later table descriptors as the output
 // stands. Bytes the image leaves to finishDrawing are 0. Leaves the cursor at the
 // image end; false when the version is unknown or the cursor has no room.
+//
+// A source of another version than the output gives what it read: its settings
+// block and every raw block it read are copied, and each raw block it never read
+// (its version or level lacks it) gets the output version's default, as without
+// a source; hdr3ED is 0 when the source lacked it. The variables come from `h`
+// as always, so those the source lacked hold the default state.
 bool encodeHeaderImage(WriteCursor& out, const HeaderRecord& h, const DrawingRecord& d, const DrawingInfo& info,
                        const DrawingRecord* source);
 

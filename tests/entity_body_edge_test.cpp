@@ -94,6 +94,10 @@ const std::vector<ReadWriteCase>& readWriteCases() {
        Bytes().word(7).word(0).word(9), 0x40E0, 0},
       {"vertex face record carries no extrusion", VERTEX, AC1009, 0, 0x4020, 0, Bytes().word(-4),
        [](EntityData& d) { d.vertex.faceCount = 1, d.vertex.faces[0] = -4; }, Bytes().word(-4), 0x4020, 0},
+      // Nothing of a face record is left without indices: it is written as a
+      // vertex at its location, which reads back the same.
+      {"vertex face record without face indices", VERTEX, AC1009, 0, 0x4008, 2, Bytes().byte(128),
+       [](EntityData& d) { d.vertex.flags = 128; }, Bytes().xy(0, 0).byte(128), 0x0008, 0},
       {"polyline extrusion bit before AC1006 reads nothing", POLYLINE, AC1004, 0, 0x0008, 1, Bytes(),
        [](EntityData&) {}, Bytes(), 0, 0},
   };

@@ -40,14 +40,17 @@ class InputDrawing {
     d->dir.entitiesEnd = s.entitiesEnd;
     d->dir.blocksStart = s.blocksStart;
     d->dir.extraStart = s.extraStart;
+    // The block-definitions section runs to the end of the file.
+    d->dir.blocksSize = static_cast<int32_t>(bytes.size()) - s.blocksStart;
   }
   ~InputDrawing() { dwg::closeDrawing(handle); }
 
   dwg::DrawingRecord& record() { return *dwg::drawingRecord(handle); }
-  // Positions the reader inside the block-definitions section, as seekBlockEntities does.
+  // Positions the reader inside the block-definitions section at a definition that
+  // starts `offset` bytes into it.
   void seekBlocks(int32_t offset) {
-    record().entityReader.inBlockDefinitions = 1;
-    dwg::pagedSeek(record().input, record().dir.blocksStart + offset, 0);
+    record().tables.blockEntityOffset = offset;
+    dwg::seekBlockEntities(handle);
   }
 
   dwg::DrawingHandle handle = 0;

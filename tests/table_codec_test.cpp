@@ -15,6 +15,9 @@ using dwg::Table;
 using dwg::TableEntry;
 using tabletest::Bytes;
 using tabletest::Record;
+using tabletest::fillFields;
+using tabletest::liveFlag;
+using tabletest::setAllFrames;
 
 constexpr int16_t kAllVersions[] = {dwg::AC1002, dwg::AC1003, dwg::AC1004, dwg::AC1006, dwg::AC1009};
 
@@ -36,86 +39,6 @@ Bytes layoutCopy(TableEntry& e, Table t) {
 }
 
 uint16_t storedWord(const Bytes& b, std::size_t at) { return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8); }
-
-// Fills every listed field of the table with a value derived from its position.
-void fillFields(TableEntry& e, Table t) {
-  const dwg::TableLayout& layout = dwg::tableLayout(t);
-  uint8_t* base = tabletest::layoutBytes(e, t);
-  auto fill = [&](const dwg::FieldLayout& f, int n) {
-    uint8_t* p = base + f.member;
-    switch (f.kind) {
-      case dwg::FieldKind::Byte: *p = static_cast<uint8_t>(0xA0 + n); break;
-      case dwg::FieldKind::ModeWord: *p = static_cast<uint8_t>(0x80 + n); break;
-      case dwg::FieldKind::Word:
-      case dwg::FieldKind::SignedWord: {
-        uint16_t w = static_cast<uint16_t>(0x8100 + n);
-        std::memcpy(p, &w, 2);
-        break;
-      }
-      case dwg::FieldKind::WideByte: {
-        int16_t w = static_cast<int16_t>(n % 12);
-        std::memcpy(p, &w, 2);
-        break;
-      }
-      case dwg::FieldKind::Text:
-        for (std::size_t i = 0; i < f.textWidth; ++i) p[i] = static_cast<uint8_t>('A' + (n + i) % 26);
-        p[f.textWidth] = 0;
-        break;
-      default:
-        for (std::size_t i = 0; i < f.width() / 8; ++i) {
-          double d = -1234.5 + 17.25 * n + 0.125 * static_cast<double>(i);
-          std::memcpy(p + 8 * i, &d, 8);
-        }
-    }
-  };
-  for (std::size_t i = 0; i < layout.fieldCount; ++i) fill(layout.fields[i], static_cast<int>(i));
-  if (t == Table::Style) fill(dwg::kStyleBigFont, 40);
-  if (t == Table::Ltype) {
-    e.ltype.dashCount = dwg::kDashSlots;
-    for (int i = 0; i < dwg::kDashSlots; ++i) e.ltype.dashLengths[i] = 0.5 * i - 2.0;
-  }
-}
-
-template <class E>
-void setFrame(E& e, uint8_t flag, int16_t ref) {
-  e.flag = flag;
-  e.erased = 0;
-  e.refIndex = ref;
-  for (int i = 0; i < dwg::kNameWidth; ++i) e.name[i] = static_cast<char>('a' + i % 26);  // fills the field
-  e.name[dwg::kNameWidth] = 0;
-}
-
-uint8_t liveFlag(Table t);
-
-// STYLE's flag has bit 0 clear, so its big font is kept.
-void setAllFrames(TableEntry& e, int16_t ref) {
-  setFrame(e.block, liveFlag(Table::Block), ref);
-  setFrame(e.layer, liveFlag(Table::Layer), ref);
-  setFrame(e.style, liveFlag(Table::Style), ref);
-  setFrame(e.ltype, liveFlag(Table::Ltype), ref);
-  setFrame(e.view, liveFlag(Table::View), ref);
-  setFrame(e.ucs, liveFlag(Table::Ucs), ref);
-  setFrame(e.vport, liveFlag(Table::Vport), ref);
-  setFrame(e.appid, liveFlag(Table::Appid), ref);
-  setFrame(e.dimstyle, liveFlag(Table::Dimstyle), ref);
-}
-
-// The flags setAllFrames gives the tables.
-uint8_t liveFlag(Table t) {
-  switch (t) {
-    case Table::Block: return 0x42;
-    case Table::Layer: return 0x41;
-    case Table::Style: return 0x40;
-    case Table::Ltype: return 0x7F;
-    case Table::View: return 0x7E;
-    case Table::Ucs: return 0x11;
-    case Table::Vport: return 0x01;
-    case Table::Appid: return 0x21;
-    case Table::Dimstyle: return 0x33;
-    case Table::Vx: break;
-  }
-  return 0;
-}
 
 struct TableVersion {
   Table table;
@@ -155,20 +78,7 @@ TEST_P(TableRoundTrip, FieldsComeBackAndRecordIsSealed) {
   TableEntry read{};
   int32_t offset = -1;
   ASSERT_TRUE(decode(t, v, record, read, &offset));
-  const uint8_t* a = tabletest::layoutBytes(written, t);
-  const uint8_t* b = tabletest::layoutBytes(read, t);
-  const dwg::TableLayout& layout = dwg::tableLayout(t);
-  for (std::size_t i = 0; i < layout.fieldCount; ++i) {
-    const dwg::FieldLayout& f = layout.fields[i];
-    SCOPED_TRACE(f.name);
-    if (v < f.fromVersion) {
-      EXPECT_EQ(0, std::memcmp(b + f.member, Bytes(f.width(), 0).data(), f.width())) << "absent field not left alone";
-      continue;
-    }
-    std::size_t held = f.kind == dwg::FieldKind::Text ? f.textWidth + 1 : (f.kind == dwg::FieldKind::ModeWord ? 1 : f.width());
-    if (f.kind == dwg::FieldKind::WideByte) held = 2;
-    EXPECT_EQ(0, std::memcmp(a + f.member, b + f.member, held));
-  }
+  tabletest::expectSameFields(t, v, written, read);
   std::string name(32, ' ');
   for (int i = 0; i < 32; ++i) name[i] = static_cast<char>('a' + i % 26);
   int16_t ref = dwg::hasReferenceWord(v) || t == Table::Appid || t == Table::Dimstyle ? 1234 : -1;
@@ -180,13 +90,11 @@ TEST_P(TableRoundTrip, FieldsComeBackAndRecordIsSealed) {
       EXPECT_EQ(0, offset);
       break;
     case Table::Style:
-      EXPECT_STREQ(written.style.bigFontName, read.style.bigFontName);
       EXPECT_EQ(name, read.style.name);
       EXPECT_EQ(ref, read.style.refIndex);
       break;
     case Table::Ltype:
       EXPECT_EQ(12, read.ltype.dashCount);
-      for (int i = 0; i < 12; ++i) EXPECT_EQ(written.ltype.dashLengths[i], read.ltype.dashLengths[i]);
       EXPECT_EQ(ref, read.ltype.refIndex);
       break;
     case Table::Layer:

@@ -109,7 +109,7 @@ TEST_F(TableReader, ReadAtChecksTheIndexAndPositions) {
   ASSERT_EQ(1, dwg::rewindStyles(h));
   ASSERT_EQ(1, dwg::readStyle(h));
   ASSERT_EQ(1, dwg::readStyleAt(h, 2));
-  EXPECT_STREQ("", run_.tableEntry->style.name) << "positioning reads nothing";
+  EXPECT_STREQ("", run_.tableEntry->style.name) << "a positioning reads nothing and holds nothing";
   ASSERT_EQ(1, dwg::readStyle(h));
   EXPECT_STREQ("S2", run_.tableEntry->style.name);
   EXPECT_EQ(0, dwg::readStyleAt(h, 3));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dwg/table_codec.h"
+#include "frame_fixture.h"
 #include "json.h"
 #include "samples.h"
 #include "table_test_util.h"
@@ -168,6 +169,48 @@ TEST_P(TableSamples, RecordsDecodeAsListedAndEncodeAsCopied) {
     }
   }
   EXPECT_GT(checked, 20);
+}
+
+using Op = int16_t (*)(dwg::DrawingHandle);
+const Op kRewind[dwg::kEntryTableCount] = {dwg::rewindBlocks, dwg::rewindLayers, dwg::rewindStyles,
+                                           dwg::rewindLtypes, dwg::rewindViews,  dwg::rewindUcss,
+                                           dwg::rewindVports, dwg::rewindAppids, dwg::rewindDimstyles};
+const Op kRead[dwg::kEntryTableCount] = {dwg::readBlock, dwg::readLayer, dwg::readStyle,
+                                         dwg::readLtype, dwg::readView,  dwg::readUcs,
+                                         dwg::readVport, dwg::readAppid, dwg::readDimstyle};
+
+// The same through openDrawing and the table readers, with pages small enough
+// that records straddle them.
+TEST_P(TableSamples, TablesReadThroughTheLibraryAsListed) {
+  TALVIREN_REQUIRE_SAMPLES();
+  const SampleCase& c = GetParam();
+  std::string base = samples::versions()[static_cast<std::size_t>(c.version)] + "-" + c.kind;
+  Bytes file = samples::bytes(base + ".dwg");
+  testjson::Value tables = testjson::load(samples::path(base + ".json"))["tables"];
+  frame::LibraryRun run(4, 128);
+  ASSERT_TRUE(run.ok);
+  dwg::DrawingHandle h = dwg::openDrawing(samples::path(base + ".dwg").c_str());
+  ASSERT_NE(0, h) << dwg::LibraryStatus << " " << dwg::damageReason();
+  const dwg::DrawingInfo& info = *run.infoTable[h];
+  for (int ti = 0; ti < dwg::kEntryTableCount; ++ti) {
+    Table t = static_cast<Table>(ti);
+    const dwg::TableLayout& layout = dwg::tableLayout(t);
+    SCOPED_TRACE(layout.name);
+    if (c.version < layout.fromVersion) {
+      EXPECT_EQ(0, info.entryCounts[dwg::entryCountSlot(t)]);
+      continue;
+    }
+    const testjson::Value& entries = tables[layout.name];
+    ASSERT_EQ(static_cast<int32_t>(entries.size()), info.entryCounts[dwg::entryCountSlot(t)]);
+    tabletest::Descriptor in = tabletest::readDescriptor(file, t, c.version);
+    ASSERT_EQ(1, kRewind[ti](h));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      ASSERT_EQ(1, kRead[ti](h));
+      checkEntry(t, c.version, entries[i], tabletest::recordOf(file, in, i), *run.tableEntry);
+    }
+  }
+  EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSamples, TableSamples,

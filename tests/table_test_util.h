@@ -116,6 +116,120 @@ inline const dwg::FieldLayout* findField(dwg::Table t, const std::string& name) 
   return nullptr;
 }
 
+// The flags setAllFrames gives the tables.
+inline uint8_t liveFlag(dwg::Table t) {
+  switch (t) {
+    case dwg::Table::Block: return 0x42;
+    case dwg::Table::Layer: return 0x41;
+    case dwg::Table::Style: return 0x40;
+    case dwg::Table::Ltype: return 0x7F;
+    case dwg::Table::View: return 0x7E;
+    case dwg::Table::Ucs: return 0x11;
+    case dwg::Table::Vport: return 0x01;
+    case dwg::Table::Appid: return 0x21;
+    case dwg::Table::Dimstyle: return 0x33;
+    case dwg::Table::Vx: break;
+  }
+  return 0;
+}
+
+
+// Fills every listed field of the table with a value derived from its position
+// and the seed.
+inline void fillFields(dwg::TableEntry& e, dwg::Table t, int seed = 0) {
+  const dwg::TableLayout& layout = dwg::tableLayout(t);
+  uint8_t* base = tabletest::layoutBytes(e, t);
+  auto fill = [&](const dwg::FieldLayout& f, int n) {
+    uint8_t* p = base + f.member;
+    switch (f.kind) {
+      case dwg::FieldKind::Byte: *p = static_cast<uint8_t>(0xA0 + n); break;
+      case dwg::FieldKind::ModeWord: *p = static_cast<uint8_t>(0x80 + n); break;
+      case dwg::FieldKind::Word:
+      case dwg::FieldKind::SignedWord: {
+        uint16_t w = static_cast<uint16_t>(0x8100 + n);
+        std::memcpy(p, &w, 2);
+        break;
+      }
+      case dwg::FieldKind::WideByte: {
+        int16_t w = static_cast<int16_t>(n % 12);
+        std::memcpy(p, &w, 2);
+        break;
+      }
+      case dwg::FieldKind::Text:
+        for (std::size_t i = 0; i < f.textWidth; ++i) p[i] = static_cast<uint8_t>('A' + (n + i) % 26);
+        p[f.textWidth] = 0;
+        break;
+      default:
+        for (std::size_t i = 0; i < f.width() / 8; ++i) {
+          double d = -1234.5 + 17.25 * n + 0.125 * static_cast<double>(i);
+          std::memcpy(p + 8 * i, &d, 8);
+        }
+    }
+  };
+  for (std::size_t i = 0; i < layout.fieldCount; ++i) fill(layout.fields[i], static_cast<int>(i) + seed);
+  if (t == dwg::Table::Style) fill(dwg::kStyleBigFont, 40 + seed);
+  if (t == dwg::Table::Ltype) {
+    e.ltype.dashCount = static_cast<int16_t>(dwg::kDashSlots - seed % 12);
+    for (int i = 0; i < dwg::kDashSlots; ++i) e.ltype.dashLengths[i] = 0.5 * i - 2.0 + seed;
+  }
+}
+
+// The bytes a field is held in.
+inline std::size_t heldWidth(const dwg::FieldLayout& f) {
+  switch (f.kind) {
+    case dwg::FieldKind::Text: return f.textWidth + 1u;
+    case dwg::FieldKind::ModeWord: return 1;
+    case dwg::FieldKind::WideByte: return 2;
+    default: return f.width();
+  }
+}
+
+// Every listed field the version's records have is the same in both entries
+// (with the STYLE big font and the LTYPE dash lengths); fields the version lacks
+// are zero in `read`.
+inline void expectSameFields(dwg::Table t, int16_t version, dwg::TableEntry& written, dwg::TableEntry& read) {
+  const uint8_t* a = layoutBytes(written, t);
+  const uint8_t* b = layoutBytes(read, t);
+  const dwg::TableLayout& layout = dwg::tableLayout(t);
+  for (std::size_t i = 0; i < layout.fieldCount; ++i) {
+    const dwg::FieldLayout& f = layout.fields[i];
+    std::vector<uint8_t> zero(heldWidth(f), 0);
+    bool present = version >= f.fromVersion;
+    EXPECT_EQ(0, std::memcmp(present ? a + f.member : zero.data(), b + f.member, heldWidth(f)))
+        << f.name << (present ? "" : " (absent from the version: left alone)");
+  }
+  if (t == dwg::Table::Style) {
+    EXPECT_STREQ(written.style.bigFontName, read.style.bigFontName);
+  }
+  if (t == dwg::Table::Ltype) {
+    EXPECT_EQ(written.ltype.dashCount, read.ltype.dashCount);
+    for (int i = 0; i < written.ltype.dashCount; ++i) EXPECT_EQ(written.ltype.dashLengths[i], read.ltype.dashLengths[i]);
+  }
+}
+
+template <class E>
+void setFrame(E& e, uint8_t flag, int16_t ref) {
+  e.flag = flag;
+  e.erased = 0;
+  e.refIndex = ref;
+  for (int i = 0; i < dwg::kNameWidth; ++i) e.name[i] = static_cast<char>('a' + i % 26);  // fills the field
+  e.name[dwg::kNameWidth] = 0;
+}
+
+// STYLE's flag has bit 0 clear, so its big font is kept.
+inline void setAllFrames(dwg::TableEntry& e, int16_t ref) {
+  setFrame(e.block, liveFlag(dwg::Table::Block), ref);
+  setFrame(e.layer, liveFlag(dwg::Table::Layer), ref);
+  setFrame(e.style, liveFlag(dwg::Table::Style), ref);
+  setFrame(e.ltype, liveFlag(dwg::Table::Ltype), ref);
+  setFrame(e.view, liveFlag(dwg::Table::View), ref);
+  setFrame(e.ucs, liveFlag(dwg::Table::Ucs), ref);
+  setFrame(e.vport, liveFlag(dwg::Table::Vport), ref);
+  setFrame(e.appid, liveFlag(dwg::Table::Appid), ref);
+  setFrame(e.dimstyle, liveFlag(dwg::Table::Dimstyle), ref);
+}
+
+
 struct Descriptor {
   uint16_t recordSize = 0;
   uint32_t count = 0;

@@ -122,6 +122,14 @@ TEST(WriterFrame, EmptyDrawingOfEveryVersion) {
         EXPECT_EQ(slice(b, start - 32, 16), asVector(dwg::endSentinel(i)));
       }
     }
+    // The reader's decoding of the written prefix agrees and keeps everything inside the file.
+    dwg::InputDirectory decoded{};
+    dwg::DrawingInfo decodedInfo{};
+    ASSERT_TRUE(dwg::decodeDirectory(b.data(), b.size(), v, decoded, decodedInfo));
+    EXPECT_EQ(decoded.extraStart, static_cast<int32_t>(extra));
+    EXPECT_EQ(decoded.blocksSize, 0);
+    dwg::DirectoryFault fault{};
+    EXPECT_TRUE(dwg::checkDirectoryBounds(decoded, decodedInfo, static_cast<int64_t>(b.size()), fault)) << fault.what;
     if (v >= 3) {
       EXPECT_EQ(slice(b, 0x4EE, 8), std::vector<uint8_t>(seed, seed + 8));
     }
