@@ -65,11 +65,13 @@ bool processEntry(BatchContext& context, const char* entry, support::NameList& r
   if (named && !names.namesWhole) {
     std::printf("\nSkipped %s: the name is too long for its backup and temporary names.\n",
                 names.drawingPath);
+    ++context.totals.skipped;
     return false;
   }
   if (named && sideNamesClash(context)) {
     std::printf("\nSkipped %s: its backup or temporary name is the drawing's own name.\n",
                 names.drawingPath);
+    ++context.totals.skipped;
     return false;
   }
   if (named && rewritten.contains(names.drawingPath)) {
@@ -118,7 +120,7 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   }
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
-  context.totals = BatchTotals{list.count(), 0};
+  context.totals = BatchTotals{list.count(), 0, 0};
   support::NameList rewritten;
   for (int16_t i = 0; i < list.count(); ++i)
     if (processEntry(context, list.get(i), rewritten)) ++context.totals.rewritten;

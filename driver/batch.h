@@ -14,6 +14,7 @@ namespace driver {
 struct BatchTotals {
   int listed = 0;     // entries of the list (each one counts, copied or not)
   int rewritten = 0;  // drawings whose new copy took their place
+  int skipped = 0;    // drawings not handed to the copy step because of their names
 };
 
 struct BatchContext {
