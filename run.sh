@@ -16,6 +16,13 @@ if [ ${#need[@]} -gt 0 ]; then
   fi
 fi
 
-cmake -S "$here" -B "$here/build/run" -DCMAKE_BUILD_TYPE=Release -DTALVIREN_TESTS=OFF >/dev/null
-cmake --build "$here/build/run" -j "$(nproc 2>/dev/null || echo 2)" --target talviren >/dev/null
+# The build's own output goes to a log, shown only when the build fails.
+mkdir -p "$here/build"
+log="$here/build/run.log"
+if ! { cmake -S "$here" -B "$here/build/run" -DCMAKE_BUILD_TYPE=Release -DTALVIREN_TESTS=OFF &&
+       cmake --build "$here/build/run" -j "$(nproc 2>/dev/null || echo 2)" --target talviren; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "Building TALVIREN failed (log: $log)" >&2
+  exit 1
+fi
 exec "$here/build/run/talviren" "$@"

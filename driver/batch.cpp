@@ -1,4 +1,4 @@
-// The batch loop and the replacement of a copied drawing.
+// The batch loop: one entry after the other, each copied and put in place.
 #include "driver/batch.h"
 
 #include <cstdio>
@@ -65,11 +65,13 @@ bool processEntry(BatchContext& context, const char* entry, support::NameList& r
   if (named && !names.namesWhole) {
     std::printf("\nSkipped %s: the name is too long for its backup and temporary names.\n",
                 names.drawingPath);
+    ++context.totals.skipped;
     return false;
   }
   if (named && sideNamesClash(context)) {
     std::printf("\nSkipped %s: its backup or temporary name is the drawing's own name.\n",
                 names.drawingPath);
+    ++context.totals.skipped;
     return false;
   }
   if (named && rewritten.contains(names.drawingPath)) {
@@ -85,28 +87,6 @@ bool processEntry(BatchContext& context, const char* entry, support::NameList& r
 
 }  // namespace
 
-bool replaceDrawing(const BatchContext& context) {
-  const DrawingNames& n = context.names;
-  // The new drawing must be on the disk before the old one loses its name.
-  if (platform::syncFile(n.tempPath) != 0) {
-    std::printf("\nUnable to write %s to the disk: %s left unchanged.\n", n.tempPath,
-                n.drawingPath);
-    return false;
-  }
-  if (context.settings.createBackup) {
-    platform::deleteFile(n.backupPath);
-    platform::renameFile(n.drawingPath, n.backupPath);
-  } else {
-    platform::deleteFile(n.drawingPath);
-  }
-  if (platform::renameFile(n.tempPath, n.drawingPath) != 0) {
-    std::printf("\nUnable to rename %s to %s: the new drawing stays under the temporary name.\n",
-                n.tempPath, n.drawingPath);
-    return false;
-  }
-  return true;
-}
-
 int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   DrawingNames& names = context.names;
   support::copyText(names.drawingPath, sizeof names.drawingPath, arguments.at(0).c_str());
@@ -118,7 +98,7 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   }
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
-  context.totals = BatchTotals{list.count(), 0};
+  context.totals = BatchTotals{list.count(), 0, 0};
   support::NameList rewritten;
   for (int16_t i = 0; i < list.count(); ++i)
     if (processEntry(context, list.get(i), rewritten)) ++context.totals.rewritten;

@@ -91,7 +91,8 @@ int16_t seekBlockEntities(DrawingHandle h) {
   DrawingRecord& d = *drawingRecord(h);
   d.entityReader.inBlockDefinitions = 1;
   d.blockReader.sectionStart = d.dir.blocksStart;
-  d.blockReader.sectionEnd = d.dir.blocksStart + static_cast<int32_t>(d.dir.blocksSize & kSizeFlagMask);
+  d.blockReader.sectionEnd =
+      d.dir.blocksStart + static_cast<int32_t>(d.dir.blocksSize & kSizeFlagMask);
   d.blockReader.bytesRead = 0;
   lib().entity->type = 0;
   pagedSeek(d.input, d.dir.blocksStart + d.tables.blockEntityOffset, kSeekSet);

@@ -5,7 +5,7 @@
 
 namespace dwg {
 
-constexpr int kVxChainPositions = 16;   // chain entries that receive an ordinal
+constexpr int kVxChainPositions = 16;    // chain entries that receive an ordinal
 constexpr int kViewportPositions = 128;  // VIEWPORT addresses an output remembers
 
 // Reading one block definition: the bounds of the entity reader in block mode,
@@ -23,7 +23,7 @@ struct VxState {
   int32_t viewportPositions[kViewportPositions];
   // Output: VX writer.
   int16_t firstRecordWritten;
-  int16_t listCursor;  // viewport positions already given to VX records
+  int16_t listCursor;      // viewport positions already given to VX records
   int32_t recordsWritten;  // VX records this writer put into the table
   // Input: the chain positions recorded by the last rewindVxs.
   int32_t chainPositions[kVxChainPositions];
@@ -32,6 +32,8 @@ struct VxState {
   // Input: the record read last (not part of EntityData).
   uint32_t viewportAddress;
   uint16_t nextIndex;
+  // Input: VX records read by the VIEWPORT lookups of the drawing so far.
+  int64_t lookupReads;
 };
 
 }  // namespace dwg

@@ -157,8 +157,14 @@ class BodyReader {
     bool truncated = false;
     if (!in_.text(s, capacity, &truncated)) return false;
     std::size_t n = in_.offset() - start - 2;
-    if (truncated || std::strlen(s) != n) damaged_ = true;
+    if (truncated) refuse("a string longer than its field");
+    else if (std::strlen(s) != n) refuse("a string holding a zero byte");
     return true;
+  }
+
+  void refuse(const char* why) {
+    if (!damaged_) ctx_.damage = why;
+    damaged_ = true;
   }
 
   ReadCursor& in_;
@@ -261,8 +267,9 @@ class BodyWriter {
     return true;
   }
   bool putText(const char* s, std::size_t capacity) {
-    if (std::memchr(s, 0, capacity) == nullptr) {
-      damaged_ = true;  // never read past the field
+    if (std::memchr(s, 0, capacity) == nullptr) {  // never read past the field
+      damaged_ = true;
+      ctx_.damage = "a string without its terminator";
       return false;
     }
     return out_.putText(s);

@@ -22,10 +22,13 @@ struct BodyContext {
   uint16_t options;         // reader: the record's options word; writer: accumulator
   int32_t recordPosition;   // file position of the record's first byte (input or output)
   double elevation;         // reader: the common elevation read (z of points without z)
+  // Set when a codec refuses a body it could read or write but not faithfully
+  // (e.g. a string longer than its field); null when the cursor failed.
+  const char* damage = nullptr;
 };
 
 // Decodes the body of `type`; false when the body runs past the record (the cursor
-// failed) or cannot be held faithfully.
+// failed) or cannot be held faithfully (ctx.damage then says why).
 bool decodeEntityBody(uint8_t type, ReadCursor& in, BodyContext& ctx, EntityRecord& entity,
                       EntityData& data);
 // Encodes the body of `type`, setting options bits (and the flags bits that the

@@ -42,7 +42,8 @@ bool decodeEntityRecord(ReadCursor& in, DrawingRecord& d, int16_t version, Entit
                         EntityData& data, double& elevation);
 
 // The file position a jump address leads to (see the jump address table).
-int64_t jumpTarget(uint32_t address, bool inBlockDefinitions, int32_t blocksStart, int32_t extraStart);
+int64_t jumpTarget(uint32_t address, bool inBlockDefinitions, int32_t blocksStart,
+                   int32_t extraStart);
 
 // entityId from the source position q: bytes b2 b0 b3 b1 of q, the first word XOR
 // the low word of the key, the second word XOR its high word.
@@ -54,10 +55,10 @@ bool jumpRepeats(JumpLoopGuard& guard, int32_t target);
 void resetJumpGuard(JumpLoopGuard& guard);
 
 struct EntityEncoding {
-  int16_t version;          // output version index
-  bool handlesEnabled;      // the output header's handles-enabled variable
-  bool inBlockDefinitions;  // writing inside the block-definitions section
-  int32_t recordPosition;   // output position where the record starts
+  int16_t version;              // output version index
+  bool handlesEnabled;          // the output header's handles-enabled variable
+  bool inBlockDefinitions;      // writing inside the block-definitions section
+  int32_t recordPosition;       // output position where the record starts
   const uint8_t* extendedData;  // the extended-data output buffer (may be null)
   uint16_t extendedDataLength;
 };

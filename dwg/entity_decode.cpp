@@ -95,7 +95,8 @@ bool decodeEntityRecord(ReadCursor& in, DrawingRecord& d, int16_t version, Entit
   return decodeEntityBody(e.type, in, ctx, e, data) && !in.failed();
 }
 
-int64_t jumpTarget(uint32_t address, bool inBlockDefinitions, int32_t blocksStart, int32_t extraStart) {
+int64_t jumpTarget(uint32_t address, bool inBlockDefinitions, int32_t blocksStart,
+                   int32_t extraStart) {
   const int64_t offset = address & kJumpOffsetMask;
   if (inBlockDefinitions) return blocksStart + offset;
   if (address & kJumpExtraBit) return extraStart + offset;

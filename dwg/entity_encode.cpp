@@ -61,7 +61,8 @@ void encodeCommonPart(WriteCursor& out, const EntityEncoding& how, const EntityR
     if (v == AC1009) {
       out.putWord(static_cast<uint16_t>(e.linetypeIndex));
     } else {
-      out.putByte(e.linetypeIndex == kLinetypeByBlock ? 0xFF : static_cast<uint8_t>(e.linetypeIndex));
+      out.putByte(e.linetypeIndex == kLinetypeByBlock ? 0xFF
+                                                      : static_cast<uint8_t>(e.linetypeIndex));
     }
   }
   double z = 0;
@@ -95,7 +96,8 @@ bool finishRecord(WriteCursor& out, const EntityEncoding& how, const EntityRecor
   out.patchWord(kOffsetOptions, acc.options);
   patchByte(out, kOffsetFlags, static_cast<uint8_t>(acc.flags));
   if (how.version == AC1009) {
-    if (e.hasExtendedData == 1) out.patchWord(kOffsetExtendedDataLength, how.extendedData ? how.extendedDataLength : 0);
+    if (e.hasExtendedData == 1)
+      out.patchWord(kOffsetExtendedDataLength, how.extendedData ? how.extendedDataLength : 0);
     out.putWord(crc16(kCrcSeed, out.data(), length - kCrcSize));
   }
   return !out.failed();
@@ -114,8 +116,13 @@ bool encodeEntityRecord(WriteCursor& out, DrawingRecord& d, const EntityEncoding
   encodeCommonPart(out, how, e, data, acc);
   if (out.failed()) return false;
   if (hasBody(e.type, how.version)) {
-    BodyContext ctx{d, how.version, how.inBlockDefinitions, static_cast<uint8_t>(acc.flags), 0,
-                    how.recordPosition, 0.0};
+    BodyContext ctx{d,
+                    how.version,
+                    how.inBlockDefinitions,
+                    static_cast<uint8_t>(acc.flags),
+                    0,
+                    how.recordPosition,
+                    0.0};
     if (!encodeEntityBody(e.type, out, ctx, e, data)) return false;
     acc.flags |= ctx.flags;
     acc.options = ctx.options;

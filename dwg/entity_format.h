@@ -48,31 +48,31 @@ struct TypeInfo {
 constexpr int16_t kNoBody = 99;
 constexpr TypeInfo kNotAType = {false, kNoBody};
 constexpr std::array<TypeInfo, kLastType + 1> kTypes = {{
-    kNotAType,             // 0
-    {true, AC1002},        // 1 LINE
-    {true, AC1002},        // 2 POINT
-    {true, AC1002},        // 3 CIRCLE
-    {true, AC1002},        // 4 SHAPE
-    kNotAType,             // 5
-    kNotAType,             // 6
-    {true, AC1002},        // 7 TEXT
-    {true, AC1002},        // 8 ARC
-    {true, AC1002},        // 9 TRACE
-    kNotAType,             // 10
-    {true, AC1002},        // 11 SOLID
-    {true, AC1002},        // 12 BLOCK
-    {true, kNoBody},       // 13 ENDBLK
-    {true, AC1002},        // 14 INSERT
-    {true, AC1002},        // 15 ATTDEF
-    {true, AC1002},        // 16 ATTRIB
-    {true, AC1002},        // 17 SEQEND
-    {true, kNoBody},       // 18 jump entity (a record of its own, see readEntity)
-    {true, AC1002},        // 19 POLYLINE
-    {true, AC1002},        // 20 VERTEX
-    {true, AC1003},        // 21 3DLINE
-    {true, AC1003},        // 22 3DFACE
-    {true, AC1003},        // 23 DIMENSION
-    {true, AC1009},        // 24 VIEWPORT
+    kNotAType,        // 0
+    {true, AC1002},   // 1 LINE
+    {true, AC1002},   // 2 POINT
+    {true, AC1002},   // 3 CIRCLE
+    {true, AC1002},   // 4 SHAPE
+    kNotAType,        // 5
+    kNotAType,        // 6
+    {true, AC1002},   // 7 TEXT
+    {true, AC1002},   // 8 ARC
+    {true, AC1002},   // 9 TRACE
+    kNotAType,        // 10
+    {true, AC1002},   // 11 SOLID
+    {true, AC1002},   // 12 BLOCK
+    {true, kNoBody},  // 13 ENDBLK
+    {true, AC1002},   // 14 INSERT
+    {true, AC1002},   // 15 ATTDEF
+    {true, AC1002},   // 16 ATTRIB
+    {true, AC1002},   // 17 SEQEND
+    {true, kNoBody},  // 18 jump entity (a record of its own, see readEntity)
+    {true, AC1002},   // 19 POLYLINE
+    {true, AC1002},   // 20 VERTEX
+    {true, AC1003},   // 21 3DLINE
+    {true, AC1003},   // 22 3DFACE
+    {true, AC1003},   // 23 DIMENSION
+    {true, AC1009},   // 24 VIEWPORT
 }};
 
 constexpr bool isEntityType(uint8_t code) { return code <= kLastType && kTypes[code].isEntity; }
@@ -82,7 +82,8 @@ constexpr bool hasBody(uint8_t type, int16_t version) {
 // From "AC1006" on, LINE, POINT, 3DLINE and 3DFACE keep their z in the body and
 // flags bit 0x04 means "no z" instead of "common elevation follows".
 constexpr bool zInBody(uint8_t type, int16_t version) {
-  return version >= AC1006 && (type == kLine || type == kPoint || type == kLine3d || type == kFace3d);
+  return version >= AC1006 &&
+         (type == kLine || type == kPoint || type == kLine3d || type == kFace3d);
 }
 // Whether a record of this version and section has a handle field when flagged.
 constexpr bool handleField(int16_t version, bool inBlockDefinitions) {

@@ -14,6 +14,9 @@ namespace {
 
 using namespace entity;
 
+// Whatever a record's 16-bit length says, its bytes after the header fit.
+static_assert(kReadBufferCapacity > 0xFFFF);
+
 // The most bytes an entity header and its extended data length take.
 constexpr int kHeaderPeek = kFixedSize + 1 + 2;
 
@@ -64,9 +67,11 @@ bool readExtendedData(DrawingRecord& d, int16_t version, uint16_t n) {
     return damaged("extended data in a drawing that cannot hold it", r.recordPosition);
   if (r.remainingLength < 2 || n > r.remainingLength - 2)
     return damaged("extended data longer than its entity", r.recordPosition);
-  if (n > kExtendedDataBufferSize) return damaged("extended data larger than its buffer", r.recordPosition);
+  if (n > kExtendedDataBufferSize)
+    return damaged("extended data larger than its buffer", r.recordPosition);
   r.remainingLength = static_cast<uint16_t>(r.remainingLength - 2 - n);
-  if (!readExact(d.input, L.inputExtendedData, n)) return damaged("file ends inside an entity", r.recordPosition);
+  if (!readExact(d.input, L.inputExtendedData, n))
+    return damaged("file ends inside an entity", r.recordPosition);
   L.inputExtendedDataLength = n;
   return true;
 }
@@ -74,12 +79,16 @@ bool readExtendedData(DrawingRecord& d, int16_t version, uint16_t n) {
 // Follows jump entities from the header just read until a header that is no
 // jump; false (the drawing marked damaged) when a jump leads outside the file or
 // repeats the walk.
-bool followJumps(DrawingRecord& d, HeaderResult& result, EntityRecord& e, uint16_t& extendedLength) {
+bool followJumps(DrawingRecord& d, HeaderResult& result, EntityRecord& e,
+                 uint16_t& extendedLength) {
   EntityReaderState& r = d.entityReader;
   while (result == HeaderResult::Jump) {
-    if (r.inBlockDefinitions && !blockRecordInSection(d, r.recordPosition, kFixedSize)) return false;
-    const int64_t target = jumpTarget(r.jumpAddress, r.inBlockDefinitions != 0, d.dir.blocksStart, d.dir.extraStart);
-    if (target < 0 || target > d.input->fileSize) return damaged("jump entity leads outside the file", r.recordPosition);
+    if (r.inBlockDefinitions && !blockRecordInSection(d, r.recordPosition, kFixedSize))
+      return false;
+    const int64_t target =
+        jumpTarget(r.jumpAddress, r.inBlockDefinitions != 0, d.dir.blocksStart, d.dir.extraStart);
+    if (target < 0 || target > d.input->fileSize)
+      return damaged("jump entity leads outside the file", r.recordPosition);
     if (jumpRepeats(r.loop, static_cast<int32_t>(target)))
       return damaged("jump entities form a loop", r.recordPosition);
     pagedSeek(d.input, static_cast<int32_t>(target), 0);
@@ -96,23 +105,25 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   uint16_t extendedLength = 0;
   HeaderResult result = readHeaderHere(d, e, extendedLength);
   if (!followJumps(d, result, e, extendedLength)) return 0;
-  if (result == HeaderResult::Truncated) return stopDamaged("file ends inside an entity", r.recordPosition);
+  if (result == HeaderResult::Truncated)
+    return stopDamaged("file ends inside an entity", r.recordPosition);
   // The walk of the entities section may end with the file (its last records can
   // stand in the extra section); a block definition must end with its ENDBLK first.
   if (result == HeaderResult::EndOfFile && r.inBlockDefinitions)
     return stopDamaged("file ends inside a block definition", r.recordPosition);
-  if (result == HeaderResult::BadLength) return stopDamaged("entity shorter than its header", r.recordPosition);
+  if (result == HeaderResult::BadLength)
+    return stopDamaged("entity shorter than its header", r.recordPosition);
   if (result != HeaderResult::Entity) return 0;
   // Inside the block-definitions section the record must lie within it.
   const int32_t recordEnd = pagedTell(d.input) + r.remainingLength - (e.hasExtendedData ? 2 : 0);
   if (r.inBlockDefinitions &&
-      !blockRecordInSection(d, r.recordPosition, static_cast<uint32_t>(recordEnd - r.recordPosition)))
+      !blockRecordInSection(d, r.recordPosition,
+                            static_cast<uint32_t>(recordEnd - r.recordPosition)))
     return 0;
   L.inputExtendedDataLength = 0;
   if (e.hasExtendedData && !readExtendedData(d, version, extendedLength)) return 0;
   const uint32_t q = static_cast<uint32_t>(p) | (r.inBlockDefinitions ? kIdBlockBit : 0);
   deriveEntityId(q, L.entityIdKey, e.entityId);
-  if (r.remainingLength > kReadBufferCapacity) return stopDamaged("entity larger than the read buffer", r.recordPosition);
   if (!readExact(d.input, L.readBuffer, r.remainingLength))
     return stopDamaged("file ends inside an entity", r.recordPosition);
   // The last two bytes of an "AC1009" record are its CRC, never a field.
@@ -121,7 +132,9 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   ReadCursor c(L.readBuffer, fields);
   double elevation = 0;
   if (!decodeEntityRecord(c, d, version, e, *L.entityData, elevation))
-    return stopDamaged("entity fields run past their record", r.recordPosition);
+    return stopDamaged(
+        c.failed() ? "entity fields run past their record" : "entity field longer than its buffer",
+        r.recordPosition);
   L.currentElevation = elevation;
   if (e.type == kViewport) {
     const int32_t after = pagedTell(d.input);
@@ -155,10 +168,15 @@ int16_t readEntity(DrawingHandle h) {
   if (p != r.resumePosition || r.inBlockDefinitions != r.resumeInBlockDefinitions) restartWalk(r);
   int16_t result = 0;
   if (!r.stopped) {
-    const bool atSectionEnd = !r.inBlockDefinitions && d->dir.entitiesEnd <= p && p < d->dir.extraStart;
+    const bool atSectionEnd =
+        !r.inBlockDefinitions && d->dir.entitiesEnd <= p && p < d->dir.extraStart;
     if (!atSectionEnd) result = readNext(*d, info->version, p);
   }
   r.stopped = result == 0;
+  // Each block definition is a walk of its own: definitions may share records
+  // through jumps without repeating a walk.
+  if (result == 1 && r.inBlockDefinitions && L.entity->type == entity::kEndblk)
+    resetJumpGuard(r.loop);
   r.resumePosition = pagedTell(d->input);
   r.resumeInBlockDefinitions = r.inBlockDefinitions;
   return result;

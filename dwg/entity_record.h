@@ -20,7 +20,7 @@ struct EntityRecord {
   uint8_t type;           // 1..24, never 18 after a successful read
   int16_t linetypeIndex;  // kLinetypeByLayer, kLinetypeByBlock or a LTYPE index
   double thickness;
-  int16_t color;          // kColorByLayer, kColorByBlock or 1..255
+  int16_t color;  // kColorByLayer, kColorByBlock or 1..255
   int16_t inPaperSpace;
   double extrusion[3];
   int16_t hasExtrusion;
@@ -36,9 +36,10 @@ constexpr std::size_t kExtendedDataValueSize = 256;
 
 // One extended-data item for appendExtendedDataItem.
 struct ExtendedDataItem {
-  int16_t code;    // group code 1000..1071
-  uint8_t length;  // number of value bytes of a 1004 item
-  uint8_t value[kExtendedDataValueSize];  // text (zero-terminated), bytes, or reals/words in memory order
+  int16_t code;                           // group code 1000..1071
+  uint8_t length;                         // number of value bytes of a 1004 item
+  uint8_t value[kExtendedDataValueSize];  // text (zero-terminated), bytes, or reals/words in memory
+                                          // order
 };
 
 }  // namespace dwg

@@ -45,7 +45,8 @@ int16_t writeEntity(DrawingHandle h) {
     reportDamage("entity record cannot be written", how.recordPosition);
     return 0;
   }
-  if (how.version == AC1009 && e.type == entity::kViewport && !e.erased) recordViewport(*d, how.recordPosition);
+  if (how.version == AC1009 && e.type == entity::kViewport && !e.erased)
+    recordViewport(*d, how.recordPosition);
   return outputWriteCursor(*d, out) ? 1 : 0;
 }
 

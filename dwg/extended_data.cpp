@@ -10,17 +10,29 @@ namespace dwg {
 namespace {
 
 // How the value of a group code is encoded after the code byte.
-enum class ValueForm : uint8_t { None, Text, IndexOrText, Brace, Bytes, Handle, Point, Real, Word, Long };
+enum class ValueForm : uint8_t {
+  None,
+  Text,
+  IndexOrText,
+  Brace,
+  Bytes,
+  Handle,
+  Point,
+  Real,
+  Word,
+  Long
+};
 
 struct CodeRange {
   int16_t first, last;
   ValueForm form;
 };
 constexpr CodeRange kValueForms[] = {
-    {1000, 1000, ValueForm::Text},  {1001, 1001, ValueForm::IndexOrText}, {1002, 1002, ValueForm::Brace},
-    {1003, 1003, ValueForm::IndexOrText}, {1004, 1004, ValueForm::Bytes}, {1005, 1005, ValueForm::Handle},
-    {1010, 1013, ValueForm::Point}, {1040, 1042, ValueForm::Real},        {1070, 1070, ValueForm::Word},
-    {1071, 1071, ValueForm::Long},
+    {1000, 1000, ValueForm::Text},  {1001, 1001, ValueForm::IndexOrText},
+    {1002, 1002, ValueForm::Brace}, {1003, 1003, ValueForm::IndexOrText},
+    {1004, 1004, ValueForm::Bytes}, {1005, 1005, ValueForm::Handle},
+    {1010, 1013, ValueForm::Point}, {1040, 1042, ValueForm::Real},
+    {1070, 1070, ValueForm::Word},  {1071, 1071, ValueForm::Long},
 };
 
 ValueForm formOf(int16_t code) {
@@ -47,17 +59,28 @@ bool encodeExtendedDataItem(WriteCursor& out, const ExtendedDataItem& item, bool
   const uint8_t* v = item.value;
   if (!out.putByte(static_cast<uint8_t>(item.code - 1000))) return false;
   switch (formOf(item.code)) {
-    case ValueForm::None: return true;
-    case ValueForm::Text: return putShortText(out, v);
+    case ValueForm::None:
+      return true;
+    case ValueForm::Text:
+      return putShortText(out, v);
     case ValueForm::IndexOrText:
-      return dwgOutput ? out.putWord(static_cast<uint16_t>(v[0] | (v[1] << 8))) : putShortText(out, v);
-    case ValueForm::Brace: return out.putByte(v[0] == '{' ? 0 : 1);
-    case ValueForm::Bytes: return out.putByte(item.length) && out.putBytes(v, item.length);
-    case ValueForm::Handle: return out.putBytes(v, 8);
-    case ValueForm::Point: return out.putReal(realAt(v, 0)) && out.putReal(realAt(v, 1)) && out.putReal(realAt(v, 2));
-    case ValueForm::Real: return out.putReal(realAt(v, 0));
-    case ValueForm::Word: return out.putWord(static_cast<uint16_t>(v[0] | (v[1] << 8)));
-    case ValueForm::Long: return out.putLong(static_cast<uint32_t>(v[0] | (v[1] << 8) | (v[2] << 16)) | (static_cast<uint32_t>(v[3]) << 24));
+      return dwgOutput ? out.putWord(static_cast<uint16_t>(v[0] | (v[1] << 8)))
+                       : putShortText(out, v);
+    case ValueForm::Brace:
+      return out.putByte(v[0] == '{' ? 0 : 1);
+    case ValueForm::Bytes:
+      return out.putByte(item.length) && out.putBytes(v, item.length);
+    case ValueForm::Handle:
+      return out.putBytes(v, 8);
+    case ValueForm::Point:
+      return out.putReal(realAt(v, 0)) && out.putReal(realAt(v, 1)) && out.putReal(realAt(v, 2));
+    case ValueForm::Real:
+      return out.putReal(realAt(v, 0));
+    case ValueForm::Word:
+      return out.putWord(static_cast<uint16_t>(v[0] | (v[1] << 8)));
+    case ValueForm::Long:
+      return out.putLong(static_cast<uint32_t>(v[0] | (v[1] << 8) | (v[2] << 16)) |
+                         (static_cast<uint32_t>(v[3]) << 24));
   }
   return false;
 }
@@ -65,7 +88,8 @@ bool encodeExtendedDataItem(WriteCursor& out, const ExtendedDataItem& item, bool
 void copyExtendedData() {
   LibraryState& L = lib();
   if (!L.inputExtendedData || !L.outputExtendedData) return;
-  const uint16_t n = L.inputExtendedDataLength <= kExtendedDataBufferSize ? L.inputExtendedDataLength : 0;
+  const uint16_t n =
+      L.inputExtendedDataLength <= kExtendedDataBufferSize ? L.inputExtendedDataLength : 0;
   std::memcpy(L.outputExtendedData, L.inputExtendedData, n);
   L.outputExtendedDataEnd = n;
 }
@@ -75,9 +99,11 @@ void resetExtendedData() { lib().outputExtendedDataEnd = 0; }
 int16_t appendExtendedDataItem(DrawingHandle handle) {
   LibraryState& L = lib();
   const DrawingRecord* d = drawingRecord(handle);
-  if (!d || !L.outputExtendedData || !L.extendedDataItem || L.outputExtendedDataEnd > kExtendedDataBufferSize)
+  if (!d || !L.outputExtendedData || !L.extendedDataItem ||
+      L.outputExtendedDataEnd > kExtendedDataBufferSize)
     return 0;
-  WriteCursor out(L.outputExtendedData + L.outputExtendedDataEnd, kExtendedDataBufferSize - L.outputExtendedDataEnd);
+  WriteCursor out(L.outputExtendedData + L.outputExtendedDataEnd,
+                  kExtendedDataBufferSize - L.outputExtendedDataEnd);
   if (!encodeExtendedDataItem(out, *L.extendedDataItem, d->format == 0)) return 0;
   L.outputExtendedDataEnd = static_cast<uint16_t>(L.outputExtendedDataEnd + out.size());
   return 1;

@@ -100,8 +100,7 @@ bool writeLaterDirectory(DrawingRecord& d, const DrawingInfo& info) {
   if (v == AC1009) {
     ok = ok && writeDescriptor(d, info, Table::Appid) && writeDescriptor(d, info, Table::Dimstyle) &&
          writeDescriptor(d, info, Table::Vx);
-    // The VX chain fix-up does not decide the result yet (see finishVxChain).
-    format::finishVxChain(d);
+    ok = format::finishVxChain(d) && ok;
   }
   return ok;
 }

@@ -9,9 +9,6 @@
 namespace dwg {
 namespace {
 
-// In-memory codes of the by-layer and by-block table indices.
-constexpr int16_t kByLayer = 0x7FFF;
-constexpr int16_t kByBlock = 0x7FFE;
 
 struct Target {
   DrawingRecord& d;
@@ -24,8 +21,8 @@ struct Target {
 void putWord(uint8_t* at, int16_t value) { std::memcpy(at, &value, sizeof value); }
 
 int16_t tableIndexFromFile(int16_t value, const DrawingRecord& d) {
-  if (value == d.byLayerCode) return kByLayer;
-  if (value == d.byBlockCode) return kByBlock;
+  if (value == d.byLayerCode) return kIndexByLayer;
+  if (value == d.byBlockCode) return kIndexByBlock;
   return value;
 }
 

@@ -5,12 +5,11 @@
 
 #include "dwg/header_codec.h"
 #include "dwg/header_layout.h"
+#include "dwg/header_raw_defaults.h"
 
 namespace dwg {
 namespace {
 
-constexpr int16_t kByLayer = 0x7FFF;
-constexpr int16_t kByBlock = 0x7FFE;
 constexpr uint16_t kAc1006DescriptorSize = 33;
 
 struct Source {
@@ -28,8 +27,8 @@ struct Source {
 };
 
 int16_t tableIndexToFile(int16_t value, const DrawingRecord& d) {
-  if (value == kByLayer) return d.byLayerCode;
-  if (value == kByBlock) return d.byBlockCode;
+  if (value == kIndexByLayer) return d.byLayerCode;
+  if (value == kIndexByBlock) return d.byBlockCode;
   return value;
 }
 

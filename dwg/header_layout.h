@@ -24,6 +24,11 @@ constexpr int16_t kSecondPartLevel = 104;
 
 constexpr bool hasSecondPart(int version, int level) { return version > 0 || level > kSecondPartLevel; }
 
+// In-memory codes of the by-layer and by-block table indices (hdr31D holds the
+// file's codes of its version translated to these).
+constexpr int16_t kIndexByLayer = 0x7FFF;
+constexpr int16_t kIndexByBlock = 0x7FFE;
+
 enum class VarKind : uint8_t {
   Real,         // `count` reals
   Word,         // `count` words
@@ -306,47 +311,6 @@ inline constexpr HeaderVar kHeaderVars[] = {
 #undef TALVIREN_HRAW
 
 constexpr std::size_t kHeaderVarCount = sizeof(kHeaderVars) / sizeof(kHeaderVars[0]);
-
-// Defaults of the raw blocks for an output drawing without a source drawing.
-// Blocks without an entry here default to zeros.
-inline constexpr uint8_t kRaw14CDefault[24] = {15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                               0, 0, 0, 0, 0x0D, 0xCB, 0x26, 0x32, 0x69, 0x96, 0xF6, 0x3F};
-inline constexpr uint8_t kRaw315Default[4] = {0, 0, 100, 0};
-// 0x251 for versions 0..2: two 3x3 identity matrices as 18 reals, then a zero word.
-inline constexpr auto kRaw251Identity = [] {
-  struct { uint8_t b[146]; } r{};
-  for (int m = 0; m < 2; ++m)
-    for (int i = 0; i < 3; ++i) {
-      int at = (m * 9 + i * 4) * 8;  // diagonal element i of matrix m
-      r.b[at + 6] = 0xF0;            // 1.0 = 00 00 00 00 00 00 F0 3F
-      r.b[at + 7] = 0x3F;
-    }
-  return r;
-}();
-// 0x53F: eight leading bytes, the reals 1 at bytes 8, 16 and 24, the byte 109 at 32.
-inline constexpr auto kRaw53FDefault = [] {
-  struct { uint8_t b[160]; } r{};
-  const uint8_t lead[8] = {0x00, 0x00, 0x1C, 0x00, 0x7E, 0xFD, 0x57, 0x42};
-  for (int i = 0; i < 8; ++i) r.b[i] = lead[i];
-  for (int at = 8; at <= 24; at += 8) {
-    r.b[at + 6] = 0xF0;
-    r.b[at + 7] = 0x3F;
-  }
-  r.b[32] = 109;
-  return r;
-}();
-
-// The default bytes of a raw block for an output of the given version, or nullptr
-// when the block defaults to zeros.
-constexpr const uint8_t* rawBlockDefault(RawBlock b, int version) {
-  switch (b) {
-    case RawBlock::raw14C: return kRaw14CDefault;
-    case RawBlock::raw251: return version <= AC1004 ? kRaw251Identity.b : nullptr;
-    case RawBlock::raw315: return kRaw315Default;
-    case RawBlock::raw53F: return kRaw53FDefault.b;
-    default: return nullptr;
-  }
-}
 
 // Compile-time checks of the table: per version, the rows that a written image
 // has tile the variables area from 0x05E to the image end without gap or overlap

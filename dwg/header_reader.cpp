@@ -32,7 +32,6 @@ int16_t readHeaderVariables(DrawingRecord& d, DrawingInfo& info) {
   }
   pagedSeek(d.input, static_cast<int32_t>(kPrefixWindow), kSeekSet);
   uint16_t got = pagedRead(state.readBuffer, 1, secondPartLength(d.dir), d.input);
-  if (got > kReadBufferSize) got = 0;
   ReadCursor second(state.readBuffer, got);
   if (!decodeHeaderSecondPart(&second, d, info, *state.header))
     reportDamage("header variables past the entities start", static_cast<int32_t>(kPrefixWindow + got));

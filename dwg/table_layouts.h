@@ -184,6 +184,9 @@ inline constexpr FieldLayout kDimstyleFields[] = {
 };
 #undef TALVIREN_DIM_REAL
 #undef TALVIREN_DIM_BYTE
+#undef TALVIREN_FIELD
+#undef TALVIREN_FIELD_FROM
+#undef TALVIREN_TEXT
 
 // The frame members of a table's TableEntry layout and its field list.
 struct TableLayout {

@@ -24,7 +24,8 @@ int VxChainLinks::runLength() const {
 }
 
 uint16_t VxChainLinks::nextIndexOf(uint16_t record, uint16_t ordinal) const {
-  if (record == 0 || ordinal == 0 || ordinal > runLength() || recordOf_[ordinal] != record) return 0;
+  if (record == 0 || ordinal == 0 || ordinal > runLength() || recordOf_[ordinal] != record)
+    return 0;
   return ordinal < runLength() ? recordOf_[ordinal + 1] : 0;
 }
 

@@ -26,7 +26,8 @@ void encodeVxRecord(const VxRecord& vx, uint8_t* record) {
   WriteCursor out(record, kVxRecordSize);
   out.putByte(vx.flag);
   const void* end = std::memchr(vx.name, 0, kVxNameSize);
-  std::size_t n = end ? static_cast<std::size_t>(static_cast<const char*>(end) - vx.name) : kVxNameSize;
+  std::size_t n =
+      end ? static_cast<std::size_t>(static_cast<const char*>(end) - vx.name) : kVxNameSize;
   out.putBytes(vx.name, n);
   out.putZeros(kVxNameSize - n);
   out.putWord(static_cast<uint16_t>(vx.refIndex));

@@ -71,12 +71,12 @@ int16_t rewindVxs(DrawingHandle h) {
   DrawingRecord& d = *drawingRecord(h);
   int32_t count = inputVxCount(d);
   if (count == 0) return 1;
-  VxChainPositions chain = walkVxChain(
-      static_cast<uint16_t>(d.raw.hdr635), count, d.dir.tableStart[kVxSlot], d.dir.recordSize[kVxSlot],
-      [&d](uint16_t, int32_t position) {
-        pagedSeek(d.input, position, kSeekSet);
-        return readVxRecord(d).nextIndex;
-      });
+  VxChainPositions chain =
+      walkVxChain(static_cast<uint16_t>(d.raw.hdr635), count, d.dir.tableStart[kVxSlot],
+                  d.dir.recordSize[kVxSlot], [&d](uint16_t, int32_t position) {
+                    pagedSeek(d.input, position, kSeekSet);
+                    return readVxRecord(d).nextIndex;
+                  });
   std::memcpy(d.vx.chainPositions, chain.position, sizeof chain.position);
   d.vx.chainCount = chain.count;
   pagedSeek(d.input, d.dir.tableStart[kVxSlot], kSeekSet);
@@ -98,17 +98,31 @@ int16_t readVxAt(DrawingHandle h, int16_t index) {
   return 1;
 }
 
+// Each lookup reads the table from its start. A drawing whose VIEWPORTs and VX
+// entries together need more reads than any drawing the copy can take (the output
+// keeps 128 VIEWPORT positions) is reported damaged instead of being searched for
+// minutes; later lookups of that drawing find nothing.
+constexpr int64_t kVxLookupBudget = int64_t{1} << 20;
+
 // The entry is read into a scratch record, so the VIEWPORT body that shares
 // EntityData with the VX fields stays as the entity reader decoded it. The address
-// 0xFFFFFFFF means "no VIEWPORT" in a record and is never looked up.
+// 0xFFFFFFFF means "no VIEWPORT" in a record and is never looked up. The entries
+// searched are those readVxAt and the copy pass see (the count's low 16 bits,
+// signed): a count with a high word would make every VIEWPORT read up to 2^31
+// records.
 int16_t lookupVxLink(DrawingRecord& d, int32_t viewportAddress) {
-  int32_t count = inputVxCount(d);
+  int32_t count = static_cast<int16_t>(inputVxCount(d));
   if (count <= 0 || static_cast<uint32_t>(viewportAddress) == kNoViewport) return -1;
+  if (d.vx.lookupReads > kVxLookupBudget) return -1;
   int32_t resume = pagedTell(d.input);
   pagedSeek(d.input, d.dir.tableStart[kVxSlot], kSeekSet);
   int16_t link = -1;
   VxData scratch{};
   for (int32_t i = 0; i < count; ++i) {
+    if (++d.vx.lookupReads > kVxLookupBudget) {
+      reportDamage("VIEWPORT entities too many to look up in the VX table", resume);
+      break;
+    }
     readVxEntry(d, scratch);
     if (d.vx.viewportAddress == static_cast<uint32_t>(viewportAddress)) {
       link = scratch.vxLink;
@@ -149,7 +163,8 @@ int16_t writeVx(DrawingHandle h) {
   r.viewportAddress = kNoViewport;
   if (s.firstRecordWritten && vx.erased == 0) {
     int16_t available = std::min<int16_t>(s.viewportCount, kViewportPositions);
-    if (s.listCursor < available) r.viewportAddress = static_cast<uint32_t>(s.viewportPositions[s.listCursor]);
+    if (s.listCursor < available)
+      r.viewportAddress = static_cast<uint32_t>(s.viewportPositions[s.listCursor]);
     ++s.listCursor;
     r.nextIndex = vx.vxLink > 0 ? static_cast<uint16_t>(vx.vxLink) : 0;
   }
@@ -174,7 +189,8 @@ bool finishVxChain(DrawingRecord& d) {
   bool ok = true;
   for (int32_t r = 1; r < last; ++r) {
     uint8_t word[2];
-    if (!outputReadAt(d, start + r * static_cast<int32_t>(kVxRecordSize) + kVxNextOffset, word, 2)) {
+    if (!outputReadAt(d, start + r * static_cast<int32_t>(kVxRecordSize) + kVxNextOffset, word,
+                      2)) {
       ok = false;
       continue;
     }
@@ -187,13 +203,15 @@ bool finishVxChain(DrawingRecord& d) {
       ok = false;
       continue;
     }
-    uint16_t ordinal = static_cast<uint16_t>(record[kVxNextOffset] | record[kVxNextOffset + 1] << 8);
+    uint16_t ordinal =
+        static_cast<uint16_t>(record[kVxNextOffset] | record[kVxNextOffset + 1] << 8);
     uint16_t next = links.nextIndexOf(static_cast<uint16_t>(r), ordinal);
     if (next == ordinal) continue;
     setVxNextIndex(record, next);
     ok = outputWriteAt(d, at, record, sizeof record) && ok;
   }
-  uint8_t first[2] = {static_cast<uint8_t>(links.firstIndex()), static_cast<uint8_t>(links.firstIndex() >> 8)};
+  uint8_t first[2] = {static_cast<uint8_t>(links.firstIndex()),
+                      static_cast<uint8_t>(links.firstIndex() >> 8)};
   ok = outputWriteAt(d, kFirstVxIndexOffset, first, 2) && ok;
   return ok;
 }

@@ -1,7 +1,8 @@
-// Delete, rename, replacing rename and sync. Delete and rename have DOS meaning:
-// deleting a missing file fails, a rename never replaces an existing entry (a name
-// that matches the source itself included). The replacing rename is POSIX
-// rename(2): the target is replaced in one atomic step.
+// Delete, rename, replacing rename, second name and sync. Delete and rename have
+// DOS meaning: deleting a missing file fails, a rename never replaces an existing
+// entry (a name that matches the source itself included). The replacing rename is
+// POSIX rename(2): the target is replaced in one atomic step. A second name is a
+// hard link, which never replaces an entry either.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -71,6 +72,15 @@ int replaceFile(const char* fromDosName, const char* toDosName) {
   const std::string to = resolve::resolveTarget(toDosName, exists);
   if (to.empty()) return -1;
   return renameRecorded(from, to, true);
+}
+
+int linkFile(const char* fromDosName, const char* toDosName) {
+  const std::string from = resolveExisting(fromDosName);
+  bool taken = false;
+  const std::string to = resolve::resolveTarget(toDosName, taken);
+  if (from.empty() || to.empty() || taken) return -1;
+  // Flags 0: a symbolic link gets a second name itself, as a rename would move it.
+  return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : -1;
 }
 
 int syncFile(const char* dosName) {

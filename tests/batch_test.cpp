@@ -216,6 +216,7 @@ TEST_F(BatchTest, DrawingWhoseSideNameIsItsOwnNameIsSkipped) {
     EXPECT_EQ(run({row.file}), row.processed ? driver::kExitDone : driver::kExitIncomplete);
     EXPECT_EQ(calls.size(), row.processed ? 1u : 0u);
     EXPECT_EQ(read(row.file), row.processed ? "NEW old" : "old");
+    EXPECT_EQ(context.totals.skipped, row.processed ? 0 : 1);
     if (!row.processed) {
       EXPECT_EQ(entries(), Files{row.file});
       EXPECT_NE(output.find("its backup or temporary name is the drawing's own name"),
@@ -272,14 +273,48 @@ TEST_F(BatchTest, RetainOriginalDateRestoresTheDateOfTheOldDrawing) {
 
 TEST_F(BatchTest, DateThatCannotBeSetIsReportedAndTheRunGoesOn) {
   write("plan.dwg", "old");
-  // The stand-in puts a folder under the temporary name: the new "drawing" is
-  // then no file that can be opened to set its date.
+  // The stand-in puts a pipe under the temporary name: the new "drawing" takes
+  // the drawing's name but is no file that can be opened to set its date.
   copyStep = [this](const char*, const char*) -> int16_t {
-    makeDir("plan.$$$");
-    return 1;
+    return mkfifo(at("plan.$$$").c_str(), 0600) == 0 ? 1 : 0;
   };
   context.settings.retainDate = true;
   run({"plan"});
   EXPECT_NE(output.find("Unable to set file date for C:PLAN.DWG\n"), std::string::npos);
   EXPECT_NE(output.find("\nTotal number of drawings processed: 1\n"), std::string::npos);
+}
+
+TEST_F(BatchTest, DrawingThatCannotTakeItsBackupNameKeepsItsName) {
+  write("plan.dwg", "old");
+  makeDir("plan.bk1");  // a folder in the way: neither deleted nor replaced
+  EXPECT_EQ(run({"plan"}), driver::kExitIncomplete);
+  EXPECT_EQ(read("plan.dwg"), "old");
+  EXPECT_EQ(read("plan.$$$"), "NEW old");
+  EXPECT_NE(output.find("\nUnable to make C:PLAN.bk1 the backup of C:PLAN.DWG: C:PLAN.DWG left "
+                        "unchanged, the new drawing stays under C:PLAN.$$$.\n"),
+            std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::is_directory(at("plan.bk1")));
+}
+
+TEST_F(BatchTest, OverLongNamesStayInsideTheirFields) {
+  write("plan.dwg", "old");
+  const std::string longArgument = std::string(500, 'A') + ".DWG";
+  EXPECT_EQ(run({longArgument}), driver::kExitIncomplete);
+  EXPECT_EQ(output, "\nNo matching files found!\n");
+
+  // The directory of 67 characters is cut to 65; with a name of 8 the drawing's name
+  // reaches 80 characters, one more than its side names can hold.
+  const std::string deep = std::string(66, 'd') + "/planplan.dwg";
+  write("list.txt", deep + "\n" + std::string(10000, 'x') + "\nplan\n");
+  calls.clear();
+  EXPECT_EQ(run({"x", "@list.txt"}), driver::kExitIncomplete);
+  // The deep name cannot have whole side names and is skipped; the 10000
+  // characters arrive as 63 equal pieces of 158 (kept once) and one of 46; plan
+  // is rewritten.
+  EXPECT_NE(output.find("the name is too long for its backup and temporary names"),
+            std::string::npos);
+  EXPECT_EQ(context.totals.listed, 4);
+  EXPECT_EQ(context.totals.skipped, 1);
+  EXPECT_EQ(context.totals.rewritten, 1);
+  EXPECT_EQ(read("plan.dwg"), "NEW old");
 }

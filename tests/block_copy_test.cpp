@@ -98,56 +98,81 @@ TEST_P(BlockCopy, DefinitionsOfTheCopy) {
   const std::string v = GetParam();
   const testjson::Value json = testjson::load(samples::path(v + "-quirks.json"));
   std::string out = copySample(dir, v + "-quirks.dwg");
-  dwg::DrawingHandle h = dwg::openDrawing(out.c_str());
-  ASSERT_NE(h, 0);
-  const testjson::Value& entries = json["tables"]["BLOCK"];
-  ASSERT_EQ(static_cast<std::size_t>(run.infoTable[h]->entryCounts[0]), entries.size());
-  ASSERT_EQ(dwg::rewindBlocks(h), 1);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_EQ(dwg::readBlock(h), 1);
-    Definition def = readDefinition(h);
-    ASSERT_GE(def.types.size(), 2u);
-    EXPECT_EQ(def.types.front(), kBlock);
-    EXPECT_EQ(def.types.back(), kEndblk);
-    if (entries[i].has("erased") && entries[i]["erased"].boolean) {
-      // Only "AC1009" BLOCK entities carry their name.
-      EXPECT_EQ(def.blockName, v == "ac1009" ? "FAKE" + std::to_string(i) : "");
-      EXPECT_EQ(def.types.size(), 2u);
-      EXPECT_EQ(def.base[0], 0.0);
-      EXPECT_EQ(def.base[1], 0.0);
-      EXPECT_EQ(def.base[2], 0.0);
-    } else {
-      const testjson::Value& want = json["blocks"][i]["entities"];
-      EXPECT_EQ(def.blockName, want[0]["blockName"].text);
-      EXPECT_EQ(def.types.size(), want.size());
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy" : "input");
+    dwg::DrawingHandle h =
+        dwg::openDrawing(copy ? out.c_str() : samples::path(v + "-quirks.dwg").c_str());
+    ASSERT_NE(h, 0);
+    const testjson::Value& entries = json["tables"]["BLOCK"];
+    ASSERT_EQ(static_cast<std::size_t>(run.infoTable[h]->entryCounts[0]), entries.size());
+    ASSERT_EQ(dwg::rewindBlocks(h), 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(dwg::readBlock(h), 1);
+      Definition def = readDefinition(h);
+      ASSERT_GE(def.types.size(), 2u);
+      EXPECT_EQ(def.types.front(), kBlock);
+      EXPECT_EQ(def.types.back(), kEndblk);
+      if (copy && entries[i].has("erased") && entries[i]["erased"].boolean) {
+        // Only "AC1009" BLOCK entities carry their name.
+        EXPECT_EQ(def.blockName, v == "ac1009" ? "FAKE" + std::to_string(i) : "");
+        EXPECT_EQ(def.types.size(), 2u);
+        EXPECT_EQ(def.base[0], 0.0);
+        EXPECT_EQ(def.base[1], 0.0);
+        EXPECT_EQ(def.base[2], 0.0);
+      } else {
+        const testjson::Value& want = json["blocks"][i]["entities"];
+        EXPECT_EQ(def.blockName, want[0]["blockName"].text);
+        EXPECT_EQ(def.types.size(), want.size());
+      }
     }
+    EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
+    dwg::closeDrawing(h);
   }
-  EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
 }
 
-// "AC1009" writes handles inside block definitions: the placeholder's two
-// entities take the input's handle seed and the one after, and the copy's seed
-// stands past them.
+// Handles inside block definitions are written by "AC1009" outputs with handles
+// enabled only: there the placeholder's two entities take the input's handle
+// seed and the one after, and the copy's seed stands past them; otherwise they
+// carry no handle and the seed stays.
 TEST_F(BlockCopy, PlaceholderHandlesComeFromTheSeed) {
   TALVIREN_REQUIRE_SAMPLES();
-  Bytes in = samples::bytes("ac1009-quirks.dwg");
-  const Bytes seed(in.begin() + 0x4EE, in.begin() + 0x4F6);
-  std::string out = copySample(dir, "ac1009-quirks.dwg");
-  Bytes copy = frame::readFile(out);
-  EXPECT_EQ(Bytes(copy.begin() + 0x4EE, copy.begin() + 0x4F6), plusOne(seed, 2));
-  dwg::DrawingHandle h = dwg::openDrawing(out.c_str());
-  ASSERT_NE(h, 0);
-  ASSERT_EQ(dwg::readBlockAt(h, 3), 1);
-  ASSERT_EQ(run.tableEntry->block.erased, 1);
-  Definition def = readDefinition(h);
-  ASSERT_EQ(def.types.size(), 2u);
-  auto significant = [](Bytes b) {
-    while (b.size() > 1 && b.front() == 0) b.erase(b.begin());
-    return b;
-  };
-  EXPECT_EQ(def.handles[0], significant(seed));
-  EXPECT_EQ(def.handles[1], significant(plusOne(seed, 1)));
+  struct Case {
+    const char* sample;
+    bool handlesOff;
+    bool handlesWritten;
+  } const cases[] = {{"ac1009-quirks.dwg", false, true},
+                     {"ac1009-quirks.dwg", true, false},
+                     {"ac1006-quirks.dwg", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    SCOPED_TRACE(c.handlesOff);
+    Bytes in = samples::bytes(c.sample);
+    if (c.handlesOff) frame::putWord(in, 0x4EC, 0);
+    std::string input = dir.write("IN.DWG", in);
+    const Bytes seed(in.begin() + 0x4EE, in.begin() + 0x4F6);
+    driver::Settings settings;
+    settings.examineMenu = settings.examineFonts = settings.examineXrefs = false;
+    driver::BatchOptions options;
+    std::string out = dir.file("COPY.DWG");
+    ASSERT_EQ(driver::copyDrawing({settings, options}, input.c_str(), out.c_str()), 1);
+    Bytes copy = frame::readFile(out);
+    EXPECT_EQ(Bytes(copy.begin() + 0x4EE, copy.begin() + 0x4F6),
+              plusOne(seed, c.handlesWritten ? 2 : 0));
+    dwg::DrawingHandle h = dwg::openDrawing(out.c_str());
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(dwg::readBlockAt(h, 3), 1);
+    ASSERT_EQ(run.tableEntry->block.erased, 1);
+    Definition def = readDefinition(h);
+    ASSERT_EQ(def.types.size(), 2u);
+    auto significant = [](Bytes b) {
+      while (b.size() > 1 && b.front() == 0) b.erase(b.begin());
+      return b;
+    };
+    EXPECT_EQ(def.handles[0], c.handlesWritten ? significant(seed) : Bytes{});
+    EXPECT_EQ(def.handles[1], c.handlesWritten ? significant(plusOne(seed, 1)) : Bytes{});
+    dwg::closeDrawing(h);
+  }
 }
 
 // Input and copy: after rewindVxs each VIEWPORT of the entities section gets the
@@ -164,7 +189,8 @@ TEST_F(BlockCopy, ViewportsFindTheirVxEntries) {
     ASSERT_EQ(dwg::rewindVxs(h), 1);
     for (std::size_t i = 0; i < vx.size(); ++i) {
       ASSERT_EQ(dwg::readVx(h), 1);
-      EXPECT_EQ(run.entityData->vx.vxLink, static_cast<int16_t>(vx[i]["vxLink"].number)) << "VX " << i;
+      EXPECT_EQ(run.entityData->vx.vxLink, static_cast<int16_t>(vx[i]["vxLink"].number))
+          << "VX " << i;
     }
     ASSERT_EQ(dwg::rewindEntities(h), 1);
     int viewports = 0;
@@ -217,7 +243,8 @@ TEST_F(BlockCopy, DefinitionWithoutEndIsDamage) {
     const char* reason;
   } const cases[] = {
       {"the ENDBLK replaced by an end marker",
-       [](Bytes& b, int32_t, int32_t at, int32_t) { b[static_cast<std::size_t>(at)] = 0xFF; }, "block definition"},
+       [](Bytes& b, int32_t, int32_t at, int32_t) { b[static_cast<std::size_t>(at)] = 0xFF; },
+       "block definition"},
       {"a section size that ends before the ENDBLK",
        [](Bytes& b, int32_t, int32_t at, int32_t start) {
          frame::putLong(b, 0x20, static_cast<uint32_t>(at - start + 4) | 0x40000000u);
@@ -226,7 +253,8 @@ TEST_F(BlockCopy, DefinitionWithoutEndIsDamage) {
       {"the ENDBLK replaced by a jump back to the definition's start",
        [](Bytes& b, int32_t first, int32_t at, int32_t start) {
          b[static_cast<std::size_t>(at)] = 18;
-         frame::putLong(b, static_cast<std::size_t>(at + 4), static_cast<uint32_t>(first - start) | 0x80000000u);
+         frame::putLong(b, static_cast<std::size_t>(at + 4),
+                        static_cast<uint32_t>(first - start) | 0x80000000u);
        },
        "loop"},
       {"the ENDBLK replaced by a POINT running past the section",
@@ -249,11 +277,13 @@ TEST_F(BlockCopy, DefinitionWithoutEndIsDamage) {
     EXPECT_LT(def.types.size(), 1000u) << "the reading ends";
     EXPECT_TRUE(def.types.empty() || def.types.back() != kEndblk);
     EXPECT_TRUE(dwg::drawingDamaged());
-    EXPECT_NE(std::string(dwg::damageReason()).find(c.reason), std::string::npos) << dwg::damageReason();
+    EXPECT_NE(std::string(dwg::damageReason()).find(c.reason), std::string::npos)
+        << dwg::damageReason();
     dwg::closeDrawing(h);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, BlockCopy, testing::Values("ac1002", "ac1003", "ac1004", "ac1006", "ac1009"));
+INSTANTIATE_TEST_SUITE_P(Samples, BlockCopy,
+                         testing::Values("ac1002", "ac1003", "ac1004", "ac1006", "ac1009"));
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Block definitions: where the BLOCK record keeps the entity offset, the handles of
 // placeholder definitions, and the bound of the entity reader inside the section.
+#include "dwg/block_definitions.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-#include "dwg/block_definitions.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST(BlockDefinitions, ReaderBoundInsideTheSection) {
       {"a record before the section", {{999, 8, false}}},
       {"a record at the section end", {{1100, 1, false}}},
       {"a record without length", {{1000, 0, false}}},
-      {"a jump back over read entities", {{1000, 40, true}, {1040, 8, true}, {1000, 40, true}, {1040, 8, true},
-                                          {1000, 40, false}}},
+      {"a jump back over read entities",
+       {{1000, 40, true}, {1040, 8, true}, {1000, 40, true}, {1040, 8, true}, {1000, 40, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "dwg/versions.h"
 #include "dwg/writer_frame.h"
 #include "frame_fixture.h"
+#include "full_device.h"
 
 namespace {
 
@@ -58,8 +59,11 @@ class BlockWriter : public testing::TestWithParam<int16_t> {
 
 TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
   const int16_t version = GetParam();
-  const std::vector<BlockSpec> blocks = {
-      {"FIRST", false, 40}, {"SECOND", false, 0}, {"*U2", false, 17}, {"GONE", true, 30}, {"LAST", false, 8}};
+  const std::vector<BlockSpec> blocks = {{"FIRST", false, 40},
+                                         {"SECOND", false, 0},
+                                         {"*U2", false, 17},
+                                         {"GONE", true, 30},
+                                         {"LAST", false, 8}};
   dwg::DrawingHandle h = startOutput(version, blocks);
   ASSERT_NE(h, 0);
   dwg::DrawingRecord& d = *dwg::drawingRecord(h);
@@ -80,7 +84,7 @@ TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
   }
   Bytes out = fileNow(h);
 
-  const std::size_t at = dwg::blockEntityOffsetAt(version);
+  const std::size_t at = version == dwg::AC1009 ? 35 : 33;  // where the record keeps the offset
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(blocks[i].name);
     std::size_t record = static_cast<std::size_t>(tableStart) + i * recordSize;
@@ -93,7 +97,8 @@ TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
       EXPECT_EQ(out[b], written[b]) << "record byte " << b - record;
     }
     if (version == dwg::AC1009) {
-      EXPECT_EQ(dwg::crc16(0, &out[record], recordSize - 2) ^ dwg::kSealBlock, frame::getWord(out, record + 43));
+      EXPECT_EQ(dwg::crc16(0, &out[record], recordSize - 2) ^ dwg::kSealBlock,
+                frame::getWord(out, record + 43));
       EXPECT_EQ(frame::getLong(out, record + 39), blocks[i].erased ? 0u : 0xFFFFFFFFu);
     }
   }
@@ -141,6 +146,26 @@ TEST_P(BlockWriter, DrawingWithoutBlockEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, BlockWriter,
-                         testing::Values(dwg::AC1002, dwg::AC1003, dwg::AC1004, dwg::AC1006, dwg::AC1009));
+                         testing::Values(dwg::AC1002, dwg::AC1003, dwg::AC1004, dwg::AC1006,
+                                         dwg::AC1009));
 
 }  // namespace
+
+// A device that refuses every byte, with a stream buffer smaller than any record:
+// each operation reports the refusal.
+TEST(BlockWriterOnFullDevice, FailuresAreReported) {
+  if (!full_device::available()) GTEST_SKIP() << "no " << full_device::kPath;
+  for (int16_t version : {dwg::AC1004, dwg::AC1009}) {
+    SCOPED_TRACE(version);
+    frame::LibraryRun run(4, 4096, 1, 16);
+    ASSERT_TRUE(run.ok);
+    dwg::DrawingHandle h = dwg::createDrawing(full_device::kPath, version, 0);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(dwg::beginBlockDefinitions(h), version == dwg::AC1009 ? 0 : 1);
+    run.infoTable[h]->writtenCounts[0] = 1;  // as if BLOCK record 0 had been written
+    EXPECT_EQ(dwg::beginBlockDefinition(h, 0), 0);
+    EXPECT_EQ(dwg::writePlaceholderBlock(h, 0), 0);
+    EXPECT_EQ(dwg::finishDrawing(h), 0);
+    full_device::discardOutput(h);
+  }
+}

@@ -63,11 +63,6 @@ struct Harness {
   dwg::BodyContext ctx{*drawing, dwg::AC1009, false, 0, 0, 0, 0.0};
 
   explicit Harness(int16_t version) { ctx.version = version; }
-  void startRecord(int32_t position) {
-    ctx.flags = 0;
-    ctx.options = 0;
-    ctx.recordPosition = position;
-  }
 };
 
 // What the frame does around an encoded body: it writes the elevation source as
@@ -95,6 +90,7 @@ inline Encoded encode(Harness& h, uint8_t type, const EntityRecord& entity, cons
   dwg::WriteCursor out(buffer.data(), buffer.size());
   h.ctx.flags = 0;
   h.ctx.options = 0;
+  h.ctx.damage = nullptr;
   Encoded e;
   e.ok = dwg::encodeEntityBody(type, out, h.ctx, entity, data);
   e.bytes.assign(buffer.begin(), buffer.begin() + static_cast<long>(out.size()));
@@ -114,6 +110,7 @@ inline Decoded decode(Harness& h, uint8_t type, const std::vector<uint8_t>& body
   h.ctx.flags = flags;
   h.ctx.options = options;
   h.ctx.elevation = elevation;
+  h.ctx.damage = nullptr;
   Decoded d;
   d.ok = dwg::decodeEntityBody(type, in, h.ctx, entity, data);
   d.consumed = in.offset();

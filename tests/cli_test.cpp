@@ -41,12 +41,10 @@ class CliTest : public TempDirTest {
     std::filesystem::remove(at(".err"));
     return run;
   }
-  // Skips the test while the drawing library does not start (no banner then).
+  // The checks past the banner need the drawing library to start.
   void requireLibrary() {
     ExeRun probe = talviren({});
-    if (probe.out.find("Unable to initialize TALVIREN") != std::string::npos)
-      GTEST_SKIP() << "the drawing library does not start yet (initLibrary fails): "
-                      "the program stops before its banner";
+    EXPECT_EQ(probe.out.find("Unable to initialize TALVIREN"), std::string::npos);
   }
 };
 
@@ -155,9 +153,6 @@ TEST_F(CliTest, SampleDrawingsAreRewrittenWithTheirOriginalsAsBackups) {
     const std::string original = samples::path(version + "-plain.dwg");
     std::filesystem::copy_file(original, at("plan.dwg"));
     ExeRun run = talviren({"plan", "/X"});
-    if (run.out.find("Error opening input file C:PLAN.DWG") != std::string::npos)
-      GTEST_SKIP() << "the drawing library does not open " << version
-                   << " drawings yet (openDrawing fails)";
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(entries(), (std::set<std::string>{"plan.bk1", "plan.dwg"}));
     const std::vector<uint8_t> bytes = samples::bytes(version + "-plain.dwg");

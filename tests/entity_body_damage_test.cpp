@@ -41,13 +41,14 @@ TEST(EntityBodyDamage, StringsMustFitTheirFieldsWithoutZeroBytes) {
     struct Row {
       std::string text;
       bool accepted;
+      const char* damage;
     };
     std::string withZero(f.capacity, 'A');
     withZero[f.capacity / 2] = '\0';
     const Row rows[] = {
-        {std::string(f.capacity, 'A'), true},
-        {std::string(f.capacity + 1, 'A'), false},
-        {withZero, false},
+        {std::string(f.capacity, 'A'), true, nullptr},
+        {std::string(f.capacity + 1, 'A'), false, "a string longer than its field"},
+        {withZero, false, "a string holding a zero byte"},
     };
     for (const Row& r : rows) {
       Harness h(AC1009);
@@ -55,6 +56,7 @@ TEST(EntityBodyDamage, StringsMustFitTheirFieldsWithoutZeroBytes) {
       EntityRecord entity{};
       Decoded d = decode(h, f.type, f.body(r.text), 0, f.options, 0, entity, data);
       EXPECT_EQ(d.ok, r.accepted) << r.text.size() << " characters";
+      EXPECT_STREQ(h.ctx.damage, r.damage);
       if (!r.accepted) continue;
       Encoded e = encode(h, f.type, entity, data);
       ASSERT_TRUE(e.ok);
@@ -69,6 +71,7 @@ TEST(EntityBodyDamage, EncoderRefusesAStringWithoutTerminator) {
   std::memset(data.block.blockName, 'N', sizeof data.block.blockName);
   Encoded e = encode(h, BLOCK, EntityRecord{}, data);
   EXPECT_FALSE(e.ok);
+  EXPECT_STREQ(h.ctx.damage, "a string without its terminator");
 }
 
 TEST(EntityBodyDamage, EncoderStopsAtTheEndOfItsBuffer) {

@@ -17,8 +17,9 @@ TEST(EntityHeader, StopsAtEndMarkerAndCodesThatAreNoEntityAfterOneByte) {
   const struct {
     uint8_t typeByte;
     HeaderResult result;
-  } rows[] = {{0xFF, HeaderResult::EndMarker}, {0x00, HeaderResult::NotEntity}, {0x05, HeaderResult::NotEntity},
-              {0x06, HeaderResult::NotEntity}, {0x0A, HeaderResult::NotEntity}, {0x19, HeaderResult::NotEntity},
+  } rows[] = {{0xFF, HeaderResult::EndMarker}, {0x00, HeaderResult::NotEntity},
+              {0x05, HeaderResult::NotEntity}, {0x06, HeaderResult::NotEntity},
+              {0x0A, HeaderResult::NotEntity}, {0x19, HeaderResult::NotEntity},
               {0x7F, HeaderResult::NotEntity}, {0x85, HeaderResult::NotEntity}};
   for (const auto& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.typeByte));
@@ -35,7 +36,8 @@ TEST(EntityHeader, EveryEntityCodeIsAccepted) {
   for (int code = 1; code <= 24; ++code) {
     if (code == 5 || code == 6 || code == 10 || code == 18) continue;
     SCOPED_TRACE(code);
-    const Bytes record = {static_cast<uint8_t>(code | 0x80), 0x00, 0x08, 0x00, 0x07, 0x00, 0x34, 0x12};
+    const Bytes record = {
+        static_cast<uint8_t>(code | 0x80), 0x00, 0x08, 0x00, 0x07, 0x00, 0x34, 0x12};
     dwg::ReadCursor in(record.data(), record.size());
     auto d = drawing();
     EntityRecord e{};
@@ -95,7 +97,8 @@ struct FieldRow {
 };
 
 const FieldRow kFieldRows[] = {
-    {"AC1004 color byte 0 is by block, linetype FF by block", dwg::AC1004, false, "0D 03 0A 00 01 00 00 00 00 FF",
+    {"AC1004 color byte 0 is by block, linetype FF by block", dwg::AC1004, false,
+     "0D 03 0A 00 01 00 00 00 00 FF",
      [](const EntityRecord& e) {
        EXPECT_EQ(e.color, dwg::kColorByBlock);
        EXPECT_EQ(e.linetypeIndex, dwg::kLinetypeByBlock);
@@ -112,7 +115,8 @@ const FieldRow kFieldRows[] = {
        EXPECT_EQ(e.layerIndex, 4);
      },
      0},
-    {"handle of length 3 is right-aligned", dwg::AC1009, false, "0D 20 0E 00 01 00 00 00 03 01 2A 7F 00 00",
+    {"handle of length 3 is right-aligned", dwg::AC1009, false,
+     "0D 20 0E 00 01 00 00 00 03 01 2A 7F 00 00",
      [](const EntityRecord& e) {
        EXPECT_EQ(e.handleLength, 3);
        EXPECT_EQ(toHex(e.handle, 8), "00 00 00 00 00 01 2A 7F");
@@ -126,17 +130,22 @@ const FieldRow kFieldRows[] = {
        EXPECT_EQ(e.inPaperSpace, 1);  // the word right after the length byte
      },
      3},
-    {"AC1006 handle inside block definitions is not read", dwg::AC1006, true, "0D 20 0C 00 01 00 00 00 03 01 2A 7F",
+    {"AC1006 handle inside block definitions is not read", dwg::AC1006, true,
+     "0D 20 0C 00 01 00 00 00 03 01 2A 7F",
      [](const EntityRecord& e) { EXPECT_EQ(e.handleLength, 0); }, 0},
-    {"AC1006 handle outside block definitions", dwg::AC1006, false, "0D 20 0C 00 01 00 00 00 03 01 2A 7F",
+    {"AC1006 handle outside block definitions", dwg::AC1006, false,
+     "0D 20 0C 00 01 00 00 00 03 01 2A 7F",
      [](const EntityRecord& e) { EXPECT_EQ(e.handleLength, 3); }, 4},
     {"AC1004 handle flag has no field", dwg::AC1004, false, "0D 20 0C 00 01 00 00 00 03 01 2A 7F",
      [](const EntityRecord& e) { EXPECT_EQ(e.handleLength, 0); }, 0},
-    {"AC1009 extended flags word: paper space", dwg::AC1009, false, "0D 40 0D 00 01 00 00 00 04 01 00 00 00",
+    {"AC1009 extended flags word: paper space", dwg::AC1009, false,
+     "0D 40 0D 00 01 00 00 00 04 01 00 00 00",
      [](const EntityRecord& e) { EXPECT_EQ(e.inPaperSpace, 1); }, 2},
-    {"AC1006 extended flags word is not read", dwg::AC1006, false, "0D 40 0B 00 01 00 00 00 04 01 00",
+    {"AC1006 extended flags word is not read", dwg::AC1006, false,
+     "0D 40 0B 00 01 00 00 00 04 01 00",
      [](const EntityRecord& e) { EXPECT_EQ(e.inPaperSpace, 0); }, 0},
-    {"AC1009 wrong CRC is read normally", dwg::AC1009, false, "0D 23 11 00 01 00 00 00 05 FE 7F 03 01 2A 7F 00 00",
+    {"AC1009 wrong CRC is read normally", dwg::AC1009, false,
+     "0D 23 11 00 01 00 00 00 05 FE 7F 03 01 2A 7F 00 00",
      [](const EntityRecord& e) {
        EXPECT_EQ(e.color, 5);
        EXPECT_EQ(e.handleLength, 3);
@@ -186,11 +195,11 @@ TEST(CommonFields, ElevationPlacementByTypeAndVersion) {
     int16_t version;
     bool elevationRead;
   } rows[] = {
-      {dwg::entity::kLine, dwg::AC1004, true},     {dwg::entity::kLine, dwg::AC1006, false},
-      {dwg::entity::kPoint, dwg::AC1002, true},    {dwg::entity::kPoint, dwg::AC1009, false},
-      {dwg::entity::kLine3d, dwg::AC1003, true},   {dwg::entity::kLine3d, dwg::AC1006, false},
-      {dwg::entity::kFace3d, dwg::AC1009, false},  {dwg::entity::kCircle, dwg::AC1009, true},
-      {dwg::entity::kInsert, dwg::AC1006, true},   {dwg::entity::kEndblk, dwg::AC1002, true},
+      {dwg::entity::kLine, dwg::AC1004, true},    {dwg::entity::kLine, dwg::AC1006, false},
+      {dwg::entity::kPoint, dwg::AC1002, true},   {dwg::entity::kPoint, dwg::AC1009, false},
+      {dwg::entity::kLine3d, dwg::AC1003, true},  {dwg::entity::kLine3d, dwg::AC1006, false},
+      {dwg::entity::kFace3d, dwg::AC1009, false}, {dwg::entity::kCircle, dwg::AC1009, true},
+      {dwg::entity::kInsert, dwg::AC1006, true},  {dwg::entity::kEndblk, dwg::AC1002, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(::testing::Message() << "type " << int(row.type) << " version " << row.version);
@@ -208,9 +217,9 @@ TEST(CommonFields, ElevationPlacementByTypeAndVersion) {
 
 TEST(CommonFields, RecordEndingInsideAFieldFails) {
   const char* records[] = {
-      "0D 08 0C 00 01 00 00 00 00 00 00 00",        // thickness needs 8 bytes
-      "0D 20 0C 00 01 00 00 00 05 01 2A 7F",        // handle needs 5 bytes
-      "0D 02 09 00 01 00 00 00 FE",                 // "AC1009" linetype is a word
+      "0D 08 0C 00 01 00 00 00 00 00 00 00",  // thickness needs 8 bytes
+      "0D 20 0C 00 01 00 00 00 05 01 2A 7F",  // handle needs 5 bytes
+      "0D 02 09 00 01 00 00 00 FE",           // "AC1009" linetype is a word
   };
   for (const char* record : records) {
     SCOPED_TRACE(record);
@@ -233,9 +242,12 @@ TEST(JumpTarget, ByBit31AndSection) {
     bool inBlock;
     int64_t target;
   } rows[] = {
-      {0x00000010, false, 0x10},          {0x80000010, false, extraStart + 0x10},
-      {0x00000010, true, blocksStart + 0x10}, {0x80000010, true, blocksStart + 0x10},
-      {0x7C000123, false, 0x123},         {0xFFFFFFFF, false, extraStart + 0x03FFFFFF},
+      {0x00000010, false, 0x10},
+      {0x80000010, false, extraStart + 0x10},
+      {0x00000010, true, blocksStart + 0x10},
+      {0x80000010, true, blocksStart + 0x10},
+      {0x7C000123, false, 0x123},
+      {0xFFFFFFFF, false, extraStart + 0x03FFFFFF},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(::testing::Message() << std::hex << row.address << " in block " << row.inBlock);
@@ -285,7 +297,8 @@ TEST(JumpLoop, ChainsThatRepeatAreFoundAndOthersAreNot) {
   }
   dwg::JumpLoopGuard guard;
   dwg::resetJumpGuard(guard);
-  for (int32_t target = 0; target < 100000; target += 16) ASSERT_FALSE(dwg::jumpRepeats(guard, target));
+  for (int32_t target = 0; target < 100000; target += 16)
+    ASSERT_FALSE(dwg::jumpRepeats(guard, target));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ struct Sections {
 
 class InputDrawing {
  public:
-  InputDrawing(const frame::TempDir& dir, const std::vector<uint8_t>& bytes, int16_t version, const Sections& s) {
+  InputDrawing(const frame::TempDir& dir, const std::vector<uint8_t>& bytes, int16_t version,
+               const Sections& s) {
     dwg::LibraryState& L = dwg::lib();
     if (!L.readBuffer) L.readBuffer = dwg::newBuffer(dwg::kReadBufferCapacity);
     if (version == dwg::AC1009 && !L.inputExtendedData)
@@ -35,7 +36,8 @@ class InputDrawing {
     dwg::DrawingInfo* info = L.drawingInfo[handle] = dwg::newRecord<dwg::DrawingInfo>();
     info->version = version;
     d->reader = dwg::dwgReaderOps();
-    d->input = dwg::pagedOpen(dir.write("in" + std::to_string(handle) + ".dwg", bytes).c_str(), "rb");
+    d->input =
+        dwg::pagedOpen(dir.write("in" + std::to_string(handle) + ".dwg", bytes).c_str(), "rb");
     d->dir.entitiesStart = s.entitiesStart;
     d->dir.entitiesEnd = s.entitiesEnd;
     d->dir.blocksStart = s.blocksStart;

@@ -22,7 +22,8 @@ inline Bytes hex(const std::string& text) {
   std::string digits;
   for (char c : text)
     if (c != ' ') digits += c;
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -51,7 +52,8 @@ inline dwg::EntityRecord blankEntity(uint8_t type, int16_t layer) {
 inline void setHandle(dwg::EntityRecord& e, const Bytes& bytes) {
   std::memset(e.handle, 0, sizeof e.handle);
   e.handleLength = static_cast<int16_t>(bytes.size());
-  if (bytes.size() <= 8) std::memcpy(e.handle + 8 - bytes.size(), bytes.data(), bytes.size());
+  if (!bytes.empty() && bytes.size() <= 8)
+    std::memcpy(e.handle + 8 - bytes.size(), bytes.data(), bytes.size());
 }
 
 struct Encoded {
@@ -59,11 +61,16 @@ struct Encoded {
   Bytes bytes;
 };
 
-inline Encoded encode(dwg::DrawingRecord& d, int16_t version, const dwg::EntityRecord& e, const dwg::EntityData& data,
-                      bool handlesEnabled, bool inBlock, const Bytes& xdata = {}, std::size_t capacity = 16384) {
+inline Encoded encode(dwg::DrawingRecord& d, int16_t version, const dwg::EntityRecord& e,
+                      const dwg::EntityData& data, bool handlesEnabled, bool inBlock,
+                      const Bytes& xdata = {}, std::size_t capacity = 16384) {
   std::vector<uint8_t> buffer(capacity);
   dwg::WriteCursor out(buffer.data(), buffer.size());
-  const dwg::EntityEncoding how{version, handlesEnabled, inBlock, 0x1000, xdata.empty() ? nullptr : xdata.data(),
+  const dwg::EntityEncoding how{version,
+                                handlesEnabled,
+                                inBlock,
+                                0x1000,
+                                xdata.empty() ? nullptr : xdata.data(),
                                 static_cast<uint16_t>(xdata.size())};
   const bool ok = dwg::encodeEntityRecord(out, d, how, e, data);
   buffer.resize(ok ? out.size() : 0);
@@ -79,8 +86,8 @@ struct Decoded {
 
 // Frames a whole record as the file reader does: header, extended data, then the
 // fields (an "AC1009" record's last two bytes are its CRC).
-inline Decoded decode(dwg::DrawingRecord& d, int16_t version, const Bytes& record, dwg::EntityRecord& e,
-                      dwg::EntityData& data) {
+inline Decoded decode(dwg::DrawingRecord& d, int16_t version, const Bytes& record,
+                      dwg::EntityRecord& e, dwg::EntityData& data) {
   dwg::ReadCursor in(record.data(), record.size());
   Decoded out{dwg::decodeEntityHeader(in, d.entityReader, e), false, {}, 0};
   if (out.header != dwg::HeaderResult::Entity) return out;
@@ -103,10 +110,13 @@ inline Decoded decode(dwg::DrawingRecord& d, int16_t version, const Bytes& recor
 // A gtest parameter name from a row's description.
 inline std::string testName(const char* description) {
   std::string s;
-  for (const char* c = description; *c; ++c) s += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  for (const char* c = description; *c; ++c)
+    s += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
   return s;
 }
 
-inline std::unique_ptr<dwg::DrawingRecord> drawing() { return std::make_unique<dwg::DrawingRecord>(); }
+inline std::unique_ptr<dwg::DrawingRecord> drawing() {
+  return std::make_unique<dwg::DrawingRecord>();
+}
 
 }  // namespace entity_test

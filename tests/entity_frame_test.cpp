@@ -41,27 +41,40 @@ const CommonRow kCommonRows[] = {
        e.thickness = 1.5;
      },
      "", "0D 0B 12 00 03 00 00 00 07 02 00 00 00 00 00 00 F8 3F"},
-    {"AC1004 erased: type byte with bit 7", dwg::AC1004, true, false, [](EntityRecord& e) { e.erased = 1; }, "",
-     "8D 00 08 00 01 00 00 00"},
-    {"AC1004 handle, paper space and extended data have no field before AC1006/AC1009", dwg::AC1004, true, false,
+    {"AC1004 erased: type byte with bit 7", dwg::AC1004, true, false,
+     [](EntityRecord& e) { e.erased = 1; }, "", "8D 00 08 00 01 00 00 00"},
+    {"AC1004 handle, paper space and extended data have no field before AC1006/AC1009", dwg::AC1004,
+     true, false,
      [](EntityRecord& e) {
        setHandle(e, {0x01, 0x2A, 0x7F});
        e.inPaperSpace = 1;
        e.hasExtendedData = 1;
      },
      "AA", "0D 00 08 00 01 00 00 00"},
+    {"AC1003 color 255, linetype index byte 5", dwg::AC1003, true, false,
+     [](EntityRecord& e) {
+       e.color = 255;
+       e.linetypeIndex = 5;
+     },
+     "", "0D 03 0A 00 01 00 00 00 FF 05"},
     {"AC1002 3DLINE has no body: common part only", dwg::AC1002, true, false,
      [](EntityRecord& e) {
        e.type = dwg::entity::kLine3d;
        e.color = 1;
      },
      "", "15 01 09 00 01 00 00 00 01"},
-    {"AC1006 VIEWPORT has no body", dwg::AC1006, false, false, [](EntityRecord& e) { e.type = dwg::entity::kViewport; },
-     "", "18 00 08 00 01 00 00 00"},
+    {"AC1006 VIEWPORT has no body", dwg::AC1006, false, false,
+     [](EntityRecord& e) { e.type = dwg::entity::kViewport; }, "", "18 00 08 00 01 00 00 00"},
     {"AC1006 handle of length 3 outside block definitions", dwg::AC1006, true, false,
-     [](EntityRecord& e) { setHandle(e, {0x01, 0x2A, 0x7F}); }, "", "0D 20 0C 00 01 00 00 00 03 01 2A 7F"},
+     [](EntityRecord& e) {
+       setHandle(e, {0x01, 0x2A, 0x7F});
+     },
+     "", "0D 20 0C 00 01 00 00 00 03 01 2A 7F"},
     {"AC1006 no handle inside block definitions", dwg::AC1006, true, true,
-     [](EntityRecord& e) { setHandle(e, {0x01, 0x2A, 0x7F}); }, "", "0D 00 08 00 01 00 00 00"},
+     [](EntityRecord& e) {
+       setHandle(e, {0x01, 0x2A, 0x7F});
+     },
+     "", "0D 00 08 00 01 00 00 00"},
     {"AC1009 linetype word 7FFE, color 5, handle of length 3, CRC", dwg::AC1009, true, false,
      [](EntityRecord& e) {
        e.color = 5;
@@ -70,12 +83,21 @@ const CommonRow kCommonRows[] = {
      },
      "", "0D 23 11 00 01 00 00 00 05 FE 7F 03 01 2A 7F 4C 8B"},
     {"AC1009 handle inside block definitions", dwg::AC1009, true, true,
-     [](EntityRecord& e) { setHandle(e, {0x01, 0x2A, 0x7F}); }, "", "0D 20 0E 00 01 00 00 00 03 01 2A 7F EB AF"},
+     [](EntityRecord& e) {
+       setHandle(e, {0x01, 0x2A, 0x7F});
+     },
+     "", "0D 20 0E 00 01 00 00 00 03 01 2A 7F EB AF"},
     {"AC1009 handles disabled: no handle whatever handleLength holds", dwg::AC1009, false, false,
-     [](EntityRecord& e) { setHandle(e, {0x01, 0x2A, 0x7F}); }, "", "0D 00 0A 00 01 00 00 00 CD 5F"},
+     [](EntityRecord& e) {
+       setHandle(e, {0x01, 0x2A, 0x7F});
+     },
+     "", "0D 00 0A 00 01 00 00 00 CD 5F"},
     {"AC1009 handle length 9: the length byte alone", dwg::AC1009, true, false,
      [](EntityRecord& e) { e.handleLength = 9; }, "", "0D 20 0B 00 01 00 00 00 09 4C 4B"},
-    {"AC1009 paper space without extended data: extra flags 04, word after the handle", dwg::AC1009, true, false,
+    {"AC1009 negative handle length: an empty handle", dwg::AC1009, true, false,
+     [](EntityRecord& e) { e.handleLength = -1; }, "", "0D 20 0B 00 01 00 00 00 00 8C 4D"},
+    {"AC1009 paper space without extended data: extra flags 04, word after the handle", dwg::AC1009,
+     true, false,
      [](EntityRecord& e) {
        e.inPaperSpace = 1;
        setHandle(e, {0x45});
@@ -88,7 +110,8 @@ const CommonRow kCommonRows[] = {
      },
      "AA BB CC", "0D 40 12 00 01 00 00 00 06 03 00 AA BB CC 01 00 74 9D"},
     {"AC1009 extended data only: extra flags 02", dwg::AC1009, false, false,
-     [](EntityRecord& e) { e.hasExtendedData = 1; }, "DE AD", "0D 40 0F 00 01 00 00 00 02 02 00 DE AD CF 52"},
+     [](EntityRecord& e) { e.hasExtendedData = 1; }, "DE AD",
+     "0D 40 0F 00 01 00 00 00 02 02 00 DE AD CF 52"},
     {"AC1009 erased", dwg::AC1009, false, false,
      [](EntityRecord& e) {
        e.erased = 1;
@@ -107,7 +130,8 @@ TEST_P(CommonPart, WrittenBytes) {
   row.setUp(e);
   auto d = drawing();
   dwg::EntityData data{};
-  const Encoded out = encode(*d, row.version, e, data, row.handlesEnabled, row.inBlock, hex(row.xdata));
+  const Encoded out =
+      encode(*d, row.version, e, data, row.handlesEnabled, row.inBlock, hex(row.xdata));
   ASSERT_TRUE(out.ok);
   EXPECT_EQ(toHex(out.bytes), toHex(hex(row.expected)));
 }
@@ -150,20 +174,50 @@ struct LineRow {
 };
 
 const LineRow kLineRows[] = {
-    {"AC1004 z as common elevation", dwg::AC1004, {1, 2, 5}, {3, 4, 5}, false, "",
-     "01 04 30 00 01 00 00 00 00 00 00 00 00 00 14 40 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 "
+    {"AC1004 z as common elevation",
+     dwg::AC1004,
+     {1, 2, 5},
+     {3, 4, 5},
+     false,
+     "",
+     "01 04 30 00 01 00 00 00 00 00 00 00 00 00 14 40 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 "
+     "40 00 00 00 "
      "00 00 00 08 40 00 00 00 00 00 00 10 40"},
-    {"AC1006 z in the body", dwg::AC1006, {1, 2, 5}, {3, 4, 6}, false, "",
-     "01 00 38 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 14 40 00 00 00 "
+    {"AC1006 z in the body",
+     dwg::AC1006,
+     {1, 2, 5},
+     {3, 4, 6},
+     false,
+     "",
+     "01 00 38 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 14 "
+     "40 00 00 00 "
      "00 00 00 08 40 00 00 00 00 00 00 10 40 00 00 00 00 00 00 18 40"},
-    {"AC1006 without z: flags 04 and no elevation", dwg::AC1006, {1, 2, 0}, {3, 4, 0}, false, "",
-     "01 04 28 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 40 00 00 00 "
+    {"AC1006 without z: flags 04 and no elevation",
+     dwg::AC1006,
+     {1, 2, 0},
+     {3, 4, 0},
+     false,
+     "",
+     "01 04 28 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 "
+     "40 00 00 00 "
      "00 00 00 10 40"},
-    {"AC1004 erased LINE 0x81", dwg::AC1004, {1, 2, 0}, {3, 4, 0}, true, "",
-     "81 00 28 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 40 00 00 00 "
+    {"AC1004 erased LINE 0x81",
+     dwg::AC1004,
+     {1, 2, 0},
+     {3, 4, 0},
+     true,
+     "",
+     "81 00 28 00 01 00 00 00 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 "
+     "40 00 00 00 "
      "00 00 00 10 40"},
-    {"AC1009 erased LINE with handle and CRC", dwg::AC1009, {1, 2, 0}, {3, 4, 0}, true, "01 2A",
-     "81 24 2D 00 01 00 00 00 02 01 2A 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 08 40 "
+    {"AC1009 erased LINE with handle and CRC",
+     dwg::AC1009,
+     {1, 2, 0},
+     {3, 4, 0},
+     true,
+     "01 2A",
+     "81 24 2D 00 01 00 00 00 02 01 2A 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 "
+     "00 00 08 40 "
      "00 00 00 00 00 00 10 40 8D FF"},
 };
 

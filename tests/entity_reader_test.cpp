@@ -14,10 +14,22 @@ using Bytes = std::vector<uint8_t>;
 constexpr int32_t kPad = 32;
 
 Bytes endblk(uint8_t layer) { return {0x0D, 0x00, 0x08, 0x00, layer, 0x00, 0x00, 0x00}; }
-Bytes endblk1009(uint8_t layer) { return {0x0D, 0x00, 0x0A, 0x00, layer, 0x00, 0x00, 0x00, 0x00, 0x00}; }
+Bytes endblk1009(uint8_t layer) {
+  return {0x0D, 0x00, 0x0A, 0x00, layer, 0x00, 0x00, 0x00, 0x00, 0x00};
+}
 Bytes jump(uint32_t address) {
-  return {0x12, 0x00, 0x0C, 0x00, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
-          static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 24), 0xEE, 0xEE, 0xEE, 0xEE};
+  return {0x12,
+          0x00,
+          0x0C,
+          0x00,
+          static_cast<uint8_t>(address),
+          static_cast<uint8_t>(address >> 8),
+          static_cast<uint8_t>(address >> 16),
+          static_cast<uint8_t>(address >> 24),
+          0xEE,
+          0xEE,
+          0xEE,
+          0xEE};
 }
 Bytes padding(std::size_t n) { return Bytes(n, 0xEE); }
 
@@ -30,7 +42,8 @@ std::string idOf(uint32_t q) {
 // Reads until 0 (at most `limit` times); the layers of the entities read.
 std::vector<int> layersRead(dwg::DrawingHandle h, int limit = 50) {
   std::vector<int> layers;
-  while (static_cast<int>(layers.size()) < limit && dwg::readEntity(h) == 1) layers.push_back(dwg::lib().entity->layerIndex);
+  while (static_cast<int>(layers.size()) < limit && dwg::readEntity(h) == 1)
+    layers.push_back(dwg::lib().entity->layerIndex);
   return layers;
 }
 
@@ -54,6 +67,23 @@ TEST_P(EntityReader, EntitiesSectionEndsAtItsEndAndStaysEnded) {
   EXPECT_FALSE(dwg::drawingDamaged());
   ASSERT_EQ(dwg::rewindEntities(in.handle), 1);
   EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1, 2}));
+}
+
+// rewindEntities leaves block-definition mode: the end test holds again and the
+// walk starts over at the entities start.
+TEST_P(EntityReader, RewindLeavesBlockDefinitions) {
+  ASSERT_TRUE(run.ok);
+  Bytes file = padding(kPad);
+  append(file, endblk(1));
+  const int32_t end = static_cast<int32_t>(file.size());
+  append(file, endblk(2));
+  InputDrawing in(dir, file, dwg::AC1004, {kPad, end, end, static_cast<int32_t>(file.size())});
+  in.seekBlocks(0);
+  EXPECT_EQ(layersRead(in.handle, 1), (std::vector<int>{2}));
+  ASSERT_EQ(dwg::rewindEntities(in.handle), 1);
+  EXPECT_EQ(in.record().entityReader.inBlockDefinitions, 0);
+  EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
+  EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
 }
 
 TEST_P(EntityReader, EmptySectionReadsNothing) {
@@ -138,7 +168,8 @@ TEST_P(EntityReader, JumpsInsideBlockDefinitions) {
   in.seekBlocks(0);
   ASSERT_EQ(dwg::readEntity(in.handle), 1);
   EXPECT_EQ(dwg::lib().entity->layerIndex, 8);
-  EXPECT_EQ(toHex(dwg::lib().entity->entityId, 4), idOf(static_cast<uint32_t>(blocks) | 0x80000000u));
+  EXPECT_EQ(toHex(dwg::lib().entity->entityId, 4),
+            idOf(static_cast<uint32_t>(blocks) | 0x80000000u));
   ASSERT_EQ(dwg::readEntity(in.handle), 1);
   EXPECT_EQ(dwg::lib().entity->layerIndex, 9);
   EXPECT_EQ(toHex(dwg::lib().entity->entityId, 4), idOf(static_cast<uint32_t>(j2) | 0x80000000u));
@@ -161,7 +192,26 @@ TEST_P(EntityReader, FileEndingWhereARecordWouldStart) {
   in.seekBlocks(0);
   EXPECT_EQ(layersRead(in.handle), (std::vector<int>{3}));
   EXPECT_TRUE(dwg::drawingDamaged());
-  EXPECT_NE(std::string(dwg::damageReason()).find("block definition"), std::string::npos) << dwg::damageReason();
+  EXPECT_NE(std::string(dwg::damageReason()).find("block definition"), std::string::npos)
+      << dwg::damageReason();
+}
+
+// Two definitions that end in the same records through jumps, the second one
+// right after the first: reading the second is no loop.
+TEST_P(EntityReader, DefinitionsSharingTheirEndThroughJumps) {
+  ASSERT_TRUE(run.ok);
+  Bytes file = padding(kPad);
+  const int32_t blocks = static_cast<int32_t>(file.size());
+  append(file, jump(0x20));
+  append(file, padding(0x20 - 12));
+  append(file, endblk(1));
+  append(file, jump(0x20));
+  InputDrawing in(dir, file, dwg::AC1004, {kPad, kPad, blocks, static_cast<int32_t>(file.size())});
+  in.seekBlocks(0);
+  EXPECT_EQ(layersRead(in.handle, 1), (std::vector<int>{1}));
+  in.seekBlocks(0x28);
+  EXPECT_EQ(layersRead(in.handle, 1), (std::vector<int>{1}));
+  EXPECT_FALSE(dwg::drawingDamaged()) << dwg::damageReason();
 }
 
 TEST_P(EntityReader, JumpChainsThatLoopEndTheWalkAsDamage) {
@@ -173,7 +223,8 @@ TEST_P(EntityReader, JumpChainsThatLoopEndTheWalkAsDamage) {
       {"jump to itself", {jump(kPad)}},
       {"two jumps to each other", {jump(kPad + 12), jump(kPad)}},
       {"an entity and a jump back to it", {endblk(1), jump(kPad)}},
-      {"a longer cycle behind a lead-in", {endblk(1), jump(kPad + 28), endblk(2), endblk(3), jump(kPad + 20)}},
+      {"a longer cycle behind a lead-in",
+       {endblk(1), jump(kPad + 28), endblk(2), endblk(3), jump(kPad + 20)}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -186,7 +237,8 @@ TEST_P(EntityReader, JumpChainsThatLoopEndTheWalkAsDamage) {
     EXPECT_LT(layers.size(), 20u);
     EXPECT_EQ(dwg::readEntity(in.handle), 0);
     EXPECT_TRUE(dwg::drawingDamaged());
-    EXPECT_NE(std::string(dwg::damageReason()).find("loop"), std::string::npos) << dwg::damageReason();
+    EXPECT_NE(std::string(dwg::damageReason()).find("loop"), std::string::npos)
+        << dwg::damageReason();
   }
 }
 
@@ -245,17 +297,28 @@ TEST_P(EntityReader, BadRecordsEndTheWalkAsDamage) {
   ASSERT_TRUE(run.ok);
   Bytes hugeXdata = hex("0D 40 0E 40 01 00 00 00 02 01 40");  // 16385 bytes of extended data
   hugeXdata.resize(0x400E, 0x11);
+  Bytes longName = hex("0C 00 44 00 01 00 04 00");  // "AC1009" BLOCK named by 40 characters
+  longName.resize(24, 0);
+  longName.push_back(40);
+  longName.push_back(0);
+  longName.resize(68, 'A');
   const BadRecord rows[] = {
-      {"file ends inside the record", dwg::AC1004, hex("0D 08 14 00 01 00 00 00 00 00"), "file ends"},
+      {"a block name longer than its field", dwg::AC1009, longName, "longer than its buffer"},
+      {"file ends inside the record", dwg::AC1004, hex("0D 08 14 00 01 00 00 00 00 00"),
+       "file ends"},
       {"file ends inside the header", dwg::AC1004, hex("0D 00 08"), "file ends"},
       {"file ends inside the header of a jump", dwg::AC1004, hex("12 00 0C 00 10 00"), "file ends"},
-      {"length shorter than the header", dwg::AC1004, hex("0D 00 04 00 01 00 00 00"), "shorter than its header"},
-      {"a field runs past the record", dwg::AC1004, hex("0D 08 08 00 01 00 00 00 00 00 00 00 00 00 00 00"),
-       "run past"},
-      {"extended data before AC1009", dwg::AC1004, hex("0D 40 0C 00 01 00 00 00 02 00 00 00"), "cannot hold"},
-      {"extended data longer than its entity", dwg::AC1009, hex("0D 40 0F 00 01 00 00 00 02 09 00 00 00 00 00 00"),
-       "longer than its entity"},
+      {"length shorter than the header", dwg::AC1004, hex("0D 00 04 00 01 00 00 00"),
+       "shorter than its header"},
+      {"a field runs past the record", dwg::AC1004,
+       hex("0D 08 08 00 01 00 00 00 00 00 00 00 00 00 00 00"), "run past"},
+      {"extended data before AC1009", dwg::AC1004, hex("0D 40 0C 00 01 00 00 00 02 00 00 00"),
+       "cannot hold"},
+      {"extended data longer than its entity", dwg::AC1009,
+       hex("0D 40 0F 00 01 00 00 00 02 09 00 00 00 00 00 00"), "longer than its entity"},
       {"extended data larger than its buffer", dwg::AC1009, hugeXdata, "larger than its buffer"},
+      {"AC1009 field reaching into the CRC", dwg::AC1009,
+       hex("0D 08 10 00 01 00 00 00 00 00 00 00 00 00 F0 3F"), "run past"},
       {"jump beyond the file", dwg::AC1004, jump(0x03FFFFFF), "outside the file"},
   };
   for (const BadRecord& row : rows) {
@@ -268,7 +331,8 @@ TEST_P(EntityReader, BadRecordsEndTheWalkAsDamage) {
     EXPECT_EQ(dwg::readEntity(in.handle), 0);
     EXPECT_EQ(dwg::readEntity(in.handle), 0);
     EXPECT_TRUE(dwg::drawingDamaged());
-    EXPECT_NE(std::string(dwg::damageReason()).find(row.reason), std::string::npos) << dwg::damageReason();
+    EXPECT_NE(std::string(dwg::damageReason()).find(row.reason), std::string::npos)
+        << dwg::damageReason();
   }
 }
 
@@ -305,6 +369,7 @@ TEST_P(EntityReader, EntityIdDiffersBetweenRunsWithDifferentKeys) {
 }
 
 // Page sizes so small that headers, extended data and records straddle pages.
-INSTANTIATE_TEST_SUITE_P(PageSizes, EntityReader, ::testing::Values(int16_t{4096}, int16_t{16}, int16_t{64}));
+INSTANTIATE_TEST_SUITE_P(PageSizes, EntityReader,
+                         ::testing::Values(int16_t{4096}, int16_t{16}, int16_t{64}));
 
 }  // namespace

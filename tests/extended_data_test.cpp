@@ -1,12 +1,15 @@
 // Extended data: the encoding of items appended to the output buffer, and the
 // pass-through of an input entity's extended data.
+#include "dwg/extended_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "dwg/extended_data.h"
+#include "dwg/allocation.h"
 #include "dwg/library_state.h"
 #include "entity_fixture.h"
+#include "frame_fixture.h"
 
 namespace {
 
@@ -48,7 +51,8 @@ TEST(ExtendedDataItem, EncodingByGroupCode) {
       {item(1005, hex("00 00 00 00 00 00 01 2A FF")), true, "05 00 00 00 00 00 00 01 2A"},
       {item(1010, reals({1.0, 2.0, -1.0})), true,
        "0A 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40 00 00 00 00 00 00 F0 BF"},
-      {item(1013, reals({0, 0, 0})), true, "0D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {item(1013, reals({0, 0, 0})), true,
+       "0D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
       {item(1040, reals({1.5})), true, "28 00 00 00 00 00 00 F8 3F"},
       {item(1042, reals({2.0})), true, "2A 00 00 00 00 00 00 00 40"},
       {item(1070, hex("34 12")), true, "46 34 12"},
@@ -99,6 +103,43 @@ TEST(ExtendedData, CopyTakesTheInputBytesAndResetEmpties) {
   dwg::copyExtendedData();
   EXPECT_EQ(L.outputExtendedDataEnd, 9);
   L = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// appendExtendedDataItem fills the output buffer item after item, in the form of
+// the output drawing's format, and refuses an item that does not fit.
+TEST(ExtendedData, AppendedItemsFollowOneAnotherUntilTheBufferIsFull) {
+  frame::LibraryRun run;
+  ASSERT_TRUE(run.ok);
+  dwg::LibraryState& L = dwg::lib();
+  if (!L.outputExtendedData) L.outputExtendedData = dwg::newBuffer(dwg::kExtendedDataBufferSize);
+  const dwg::DrawingHandle h = 7;
+  for (uint8_t format : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    L.drawings[h] = dwg::newRecord<dwg::DrawingRecord>();
+    L.drawings[h]->format = format;
+    dwg::resetExtendedData();
+    *L.extendedDataItem = item(1001, text("AB"));
+    ASSERT_EQ(dwg::appendExtendedDataItem(h), 1);
+    *L.extendedDataItem = item(1070, hex("02 01"));
+    ASSERT_EQ(dwg::appendExtendedDataItem(h), 1);
+    EXPECT_EQ(toHex(L.outputExtendedData, L.outputExtendedDataEnd),
+              format == 0 ? "01 41 42 46 02 01" : "01 02 41 42 46 02 01");
+    dwg::deleteRecord(L.drawings[h]);
+  }
+  EXPECT_EQ(dwg::appendExtendedDataItem(h), 0);  // no drawing behind the handle
+
+  L.drawings[h] = dwg::newRecord<dwg::DrawingRecord>();
+  dwg::resetExtendedData();
+  *L.extendedDataItem = item(1040, reals({1.0}));
+  int appended = 0;
+  while (dwg::appendExtendedDataItem(h) == 1) ++appended;
+  EXPECT_EQ(appended, static_cast<int>(dwg::kExtendedDataBufferSize / 9));
+  EXPECT_EQ(L.outputExtendedDataEnd, appended * 9);
+  dwg::deleteRecord(L.drawings[h]);
 }
 
 }  // namespace

@@ -193,4 +193,39 @@ TEST(HeaderRoundTrip, WriteHeaderRefusesInputAndUnknownHandles) {
   EXPECT_EQ(dwg::writeHeader(0, 1), 0);
 }
 
+// Only an open input drawing is a source: an output drawing or a handle that is
+// not open gives the defaults.
+TEST(HeaderRoundTrip, SourceThatIsNotAnOpenInputGivesTheDefaults) {
+  frame::LibraryRun lib(4, 4096, 2, 8192);  // two outputs at once
+  ASSERT_TRUE(lib.ok);
+  frame::TempDir dir;
+  std::vector<uint8_t> b = frame::minimalDrawing(dwg::AC1004);
+  b[0x14C] = 0x77;
+  std::string inPath = dir.write("in.dwg", b);
+  dwg::resetDrawingDefaults();
+  dwg::DrawingHandle in = dwg::openDrawing(inPath.c_str());
+  ASSERT_NE(in, 0) << dwg::damageReason();
+  dwg::DrawingHandle other = dwg::createDrawing(dir.file("other.dwg").c_str(), dwg::AC1004, 0);
+  ASSERT_NE(other, 0);
+  struct Case {
+    const char* what;
+    dwg::DrawingHandle source;
+    uint8_t at14C;
+  };
+  const Case cases[] = {{"the input", in, 0x77}, {"an output", other, 15}, {"not open", 50, 15}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.file("out" + std::to_string(n++) + ".dwg");
+    dwg::DrawingHandle out = dwg::createDrawing(path.c_str(), dwg::AC1004, 0);
+    ASSERT_NE(out, 0);
+    dwg::drawingInfo(out)->sourceHandle = c.source;
+    ASSERT_EQ(dwg::writeHeader(out, 1), 1);
+    ASSERT_TRUE(finishEmpty(out));
+    EXPECT_EQ(frame::readFile(path).at(0x14C), c.at14C);
+  }
+  ASSERT_EQ(dwg::writeHeader(other, 1), 1);
+  EXPECT_TRUE(finishEmpty(other));
+}
+
 }  // namespace

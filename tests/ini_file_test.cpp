@@ -145,7 +145,7 @@ TEST_F(IniFileTest, CurrentDirectoryFirstThenBesideTheProgramWithItsNamePrinted)
   }
 }
 
-TEST_F(IniFileTest, DirectoryOrUnreadableFileIsNoFile) {
+TEST_F(IniFileTest, DirectoryIsNoFile) {
   makeDir("talviren.ini");
   {
     IniFile file("TALVIREN.INI", programInBin().c_str());
@@ -153,7 +153,21 @@ TEST_F(IniFileTest, DirectoryOrUnreadableFileIsNoFile) {
     EXPECT_FALSE(file.FindSection("[Menu]"));
     EXPECT_FALSE(file.GetValue("[Menu]", "ExamineMenu"));
   }
-  std::filesystem::remove_all(at("talviren.ini"));
+  {
+    // A folder of that name in the current directory is no settings file: the
+    // one beside the program is used.
+    write("bin/talviren.ini", "[Menu]\nExamineMenu=Beside\n");
+    testing::internal::CaptureStdout();
+    IniFile file("TALVIREN.INI", programInBin().c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "  TALVIREN.INI\n");
+    std::optional<support::String> value = file.GetValue("[Menu]", "ExamineMenu");
+    ASSERT_TRUE(value);
+    EXPECT_STREQ(value->c_str(), "Beside");
+    std::filesystem::remove_all(at("bin"));
+  }
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNoFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   write("talviren.ini", "[Menu]\nExamineMenu=False\n");
   chmod(at("talviren.ini").c_str(), 0);

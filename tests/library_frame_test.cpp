@@ -68,6 +68,23 @@ TEST(LibraryInit, EntityIdKeyDiffersFromRunToRun) {
   EXPECT_GT(keys.size(), 1u);
 }
 
+// The same entity of the same drawing gets another identifier in another run.
+TEST(LibraryInit, EntityIdsDifferFromRunToRun) {
+  TALVIREN_REQUIRE_SAMPLES();
+  std::set<std::vector<uint8_t>> ids;
+  for (int run = 0; run < 3; ++run) {
+    LibraryRun lib;
+    ASSERT_TRUE(lib.ok);
+    dwg::DrawingHandle h = dwg::openDrawing(samples::path("ac1009-plain.dwg").c_str());
+    ASSERT_EQ(h, 1);
+    ASSERT_EQ(dwg::rewindEntities(h), 1);
+    ASSERT_EQ(dwg::readEntity(h), 1);
+    ids.insert(std::vector<uint8_t>(lib.entity->entityId, lib.entity->entityId + sizeof lib.entity->entityId));
+    dwg::closeDrawing(h);
+  }
+  EXPECT_GT(ids.size(), 1u);
+}
+
 TEST(LibraryInit, UnusablePoolSizesFailAtTheirStep) {
   struct Case {
     int16_t pages, pageSize, buffers, bufferSize, status;
@@ -187,19 +204,11 @@ TEST(OpenDrawing, NoFreeFileSlotFailsWithStatus2) {
   for (dwg::PagedFile* f : files) dwg::pagedClose(f);
 }
 
-// Opening needs the header variables too; these cases run once they can be read.
-bool headerVariablesReadable(const std::string& path) {
-  dwg::DrawingHandle h = dwg::openDrawing(path.c_str());
-  if (h) dwg::closeDrawing(h);
-  return h != 0;
-}
-
 TEST(OpenDrawing, TwentyInputsThenStatus2ThenReuseOfAFreedHandle) {
   TempDir dir;
   std::string path = dir.write("plan.dwg", frame::minimalDrawing(dwg::AC1002));
   LibraryRun lib(21);
   ASSERT_TRUE(lib.ok);
-  if (!headerVariablesReadable(path)) GTEST_SKIP() << "header variables cannot be read yet";
   std::vector<dwg::DrawingHandle> handles;
   for (int i = 0; i < dwg::kPagedFileSlots; ++i) handles.push_back(dwg::openDrawing(path.c_str()));
   for (int i = 0; i < dwg::kPagedFileSlots; ++i) EXPECT_EQ(handles[i], i + 1);
@@ -215,8 +224,6 @@ TEST(OpenDrawing, EachVersionOpensWithItsCodes) {
   TempDir dir;
   LibraryRun lib;
   ASSERT_TRUE(lib.ok);
-  if (!headerVariablesReadable(dir.write("probe.dwg", frame::minimalDrawing(dwg::AC1002))))
-    GTEST_SKIP() << "header variables cannot be read yet";
   for (int v = 0; v < dwg::kVersionCount; ++v) {
     SCOPED_TRACE(v);
     std::string path = dir.write("v" + std::to_string(v) + ".dwg", frame::minimalDrawing(v));
@@ -236,11 +243,8 @@ TEST(OpenDrawing, EachVersionOpensWithItsCodes) {
 
 TEST(OpenDrawing, EverySampleOpensWithItsDirectory) {
   TALVIREN_REQUIRE_SAMPLES();
-  TempDir dir;
   LibraryRun lib;
   ASSERT_TRUE(lib.ok);
-  if (!headerVariablesReadable(dir.write("probe.dwg", frame::minimalDrawing(dwg::AC1002))))
-    GTEST_SKIP() << "header variables cannot be read yet";
   for (const std::string& v : samples::versions()) {
     for (const char* kind : {"-plain.dwg", "-quirks.dwg", "-quirks.expected.dwg"}) {
       std::string name = v + kind;

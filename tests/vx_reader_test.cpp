@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dwg/format_ops.h"
+#include "dwg/library_state.h"
 #include "dwg/vx_record.h"
 #include "frame_fixture.h"
 
@@ -19,7 +20,8 @@ struct Rec {
 };
 
 // An "AC1009" drawing without entities whose VX table holds the records.
-std::vector<uint8_t> vxDrawing(uint16_t firstIndex, const std::vector<Rec>& recs, uint16_t recordSize = 43) {
+std::vector<uint8_t> vxDrawing(uint16_t firstIndex, const std::vector<Rec>& recs,
+                               uint16_t recordSize = 43) {
   std::vector<uint8_t> b = frame::minimalDrawing(dwg::AC1009);
   auto start = static_cast<uint32_t>(b.size());
   for (std::size_t i = 0; i < recs.size(); ++i) {
@@ -50,19 +52,28 @@ struct ReadCase {
 std::vector<ReadCase> readCases() {
   std::vector<ReadCase> cases = {
       {"three records, first 2, record 2 links to 1",
-       2, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {1, 0x2000, 1}}, {0, 2, 1}},
+       2,
+       {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {1, 0x2000, 1}},
+       {0, 2, 1}},
       {"the same with records of 48 bytes",
-       2, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {1, 0x2000, 1}}, {0, 2, 1}, 48},
+       2,
+       {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {1, 0x2000, 1}},
+       {0, 2, 1},
+       48},
       {"a chain entry with flag bit 0 clear",
-       2, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {0x40, 0x2000, 1}}, {0, 2, 0}},
+       2,
+       {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {0x40, 0x2000, 1}},
+       {0, 2, 0}},
       {"an erased record",
-       1, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {0x80, 0xFFFFFFFF, 0}}, {0, 1, 0}},
-      {"a loop 1 -> 2 -> 1",
-       1, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 2}, {1, 0x2000, 1}}, {0, 1, 2}},
+       1,
+       {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {0x80, 0xFFFFFFFF, 0}},
+       {0, 1, 0}},
+      {"a loop 1 -> 2 -> 1", 1, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 2}, {1, 0x2000, 1}}, {0, 1, 2}},
       {"first index 0: record 0 leads to record 2",
-       0, {{1, 0xFFFFFFFF, 2}, {1, 0x1000, 0}, {1, 0x2000, 0}}, {0, -1, 2}},
-      {"no chain at all",
-       0, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}}, {0, -1}},
+       0,
+       {{1, 0xFFFFFFFF, 2}, {1, 0x1000, 0}, {1, 0x2000, 0}},
+       {0, -1, 2}},
+      {"no chain at all", 0, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}}, {0, -1}},
   };
   ReadCase longChain{"a chain of 20 entries", 1, {{0, 0xFFFFFFFF, 0}}, {0}};
   for (uint16_t i = 1; i <= 20; ++i) {
@@ -103,7 +114,8 @@ TEST_F(VxReader, OrdinalsAfterRewind) {
 
 TEST_F(VxReader, ReadAtIndex) {
   // Record 0 lies in the chain here, yet reads with ordinal 0 when read at index 0.
-  dwg::DrawingHandle h = open(vxDrawing(0, {{1, 0xFFFFFFFF, 2, "ZERO"}, {1, 0x1000, 0, "ONE"}, {1, 0x2000, 0, "TWO"}}));
+  dwg::DrawingHandle h = open(
+      vxDrawing(0, {{1, 0xFFFFFFFF, 2, "ZERO"}, {1, 0x1000, 0, "ONE"}, {1, 0x2000, 0, "TWO"}}));
   ASSERT_NE(h, 0);
   ASSERT_EQ(dwg::rewindVxs(h), 1);
   struct Step {
@@ -111,8 +123,8 @@ TEST_F(VxReader, ReadAtIndex) {
     int16_t result;
     int16_t link;
     const char* name;
-  } const steps[] = {{2, 1, 2, "TWO"}, {0, 1, 0, "ZERO"}, {1, 1, -1, "ONE"}, {2, 1, 2, "TWO"},
-                     {3, 0, 2, "TWO"}, {-1, 0, 2, "TWO"}};
+  } const steps[] = {{2, 1, 2, "TWO"}, {0, 1, 0, "ZERO"}, {1, 1, -1, "ONE"},
+                     {2, 1, 2, "TWO"}, {3, 0, 2, "TWO"},  {-1, 0, 2, "TWO"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.index);
     EXPECT_EQ(dwg::readVxAt(h, s.index), s.result);
@@ -122,7 +134,8 @@ TEST_F(VxReader, ReadAtIndex) {
 }
 
 TEST_F(VxReader, ViewportLookupRestoresThePosition) {
-  dwg::DrawingHandle h = open(vxDrawing(2, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {1, 0x2000, 1}, {0, 0x3000, 0}}));
+  dwg::DrawingHandle h =
+      open(vxDrawing(2, {{0, 0xFFFFFFFF, 0}, {1, 0x1000, 0}, {1, 0x2000, 1}, {0, 0x3000, 0}}));
   ASSERT_NE(h, 0);
   dwg::DrawingRecord& d = *dwg::drawingRecord(h);
   ASSERT_EQ(dwg::rewindVxs(h), 1);
@@ -136,6 +149,35 @@ TEST_F(VxReader, ViewportLookupRestoresThePosition) {
     EXPECT_EQ(dwg::format::lookupVxLink(d, c.address), c.link);
     EXPECT_EQ(dwg::pagedTell(d.input), 0x700);
   }
+  // The entries searched are those of the count's low 16 bits, as readVxAt sees them.
+  int32_t& count = run.infoTable[h]->entryCounts[5];
+  count = 0x10002;
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), 2);
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x2000), -1);
+  count = 0x7FFF8000;
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), -1);
+}
+
+// A VX table of 32767 entries of size 0 (allowed by the directory check, all at
+// one address): the lookups of many VIEWPORTs end as damage instead of reading the
+// table from its start for every one of them.
+TEST_F(VxReader, LookupsHaveABudget) {
+  std::vector<uint8_t> file = vxDrawing(0, {{0, 0xFFFFFFFF, 0}});
+  frame::putDescriptor(file, dwg::Table::Vx, 0, 32767, static_cast<uint32_t>(file.size() - 43));
+  dwg::DrawingHandle h = open(file);
+  ASSERT_NE(h, 0);
+  dwg::DrawingRecord& d = *dwg::drawingRecord(h);
+  int lookups = 0;
+  while (!dwg::drawingDamaged() && lookups < 1000) {
+    EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), -1);
+    ++lookups;
+  }
+  EXPECT_TRUE(dwg::drawingDamaged());
+  EXPECT_NE(std::string(dwg::damageReason()).find("VX table"), std::string::npos)
+      << dwg::damageReason();
+  EXPECT_GT(lookups, 16) << "a real drawing's lookups stay far below the budget";
+  EXPECT_LT(lookups, 64);
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), -1);
 }
 
 TEST_F(VxReader, DrawingWithoutVxRecords) {

@@ -12,10 +12,13 @@
 
 namespace {
 
-uint16_t wordAt(const uint8_t* p, std::size_t at) { return static_cast<uint16_t>(p[at] | p[at + 1] << 8); }
+uint16_t wordAt(const uint8_t* p, std::size_t at) {
+  return static_cast<uint16_t>(p[at] | p[at + 1] << 8);
+}
 
 bool sealedVx(const uint8_t* record) {
-  return (dwg::crc16(0, record, dwg::kVxRecordSize - 2) ^ dwg::kSealVx) == wordAt(record, dwg::kVxCrcOffset);
+  return (dwg::crc16(0, record, dwg::kVxRecordSize - 2) ^ dwg::kSealVx) ==
+         wordAt(record, dwg::kVxCrcOffset);
 }
 
 TEST(VxRecord, EncodesTheLayoutAndSealsIt) {
@@ -77,7 +80,7 @@ TEST(VxRecord, NextIndexRewriteKeepsTheSeal) {
 struct WalkCase {
   const char* name;
   uint16_t firstIndex;
-  std::vector<uint16_t> next;  // next index of each record; the table's size is next.size()
+  std::vector<uint16_t> next;   // next index of each record; the table's size is next.size()
   std::vector<uint16_t> chain;  // records recorded in order
 };
 
@@ -101,15 +104,17 @@ TEST(VxChain, WalkRecordsTheChainAndAlwaysEnds) {
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     int reads = 0;
-    dwg::VxChainPositions walk = dwg::walkVxChain(
-        c.firstIndex, static_cast<int32_t>(c.next.size()), kStart, kSize, [&](uint16_t index, int32_t position) {
-          ++reads;
-          EXPECT_LT(index, c.next.size());
-          EXPECT_EQ(position, kStart + index * kSize);
-          return c.next.at(index);
-        });
+    dwg::VxChainPositions walk =
+        dwg::walkVxChain(c.firstIndex, static_cast<int32_t>(c.next.size()), kStart, kSize,
+                         [&](uint16_t index, int32_t position) {
+                           ++reads;
+                           EXPECT_LT(index, c.next.size());
+                           EXPECT_EQ(position, kStart + index * kSize);
+                           return c.next.at(index);
+                         });
     ASSERT_EQ(walk.count, static_cast<int16_t>(c.chain.size()));
-    for (std::size_t i = 0; i < c.chain.size(); ++i) EXPECT_EQ(walk.position[i], kStart + c.chain[i] * kSize);
+    for (std::size_t i = 0; i < c.chain.size(); ++i)
+      EXPECT_EQ(walk.position[i], kStart + c.chain[i] * kSize);
     EXPECT_LE(reads, static_cast<int>(c.chain.size()));
   }
 }
@@ -121,10 +126,10 @@ TEST(VxChain, OrdinalFromChainPositions) {
     uint8_t flag;
     int16_t ordinal;
   } const cases[] = {
-      {100, 0x01, 1}, {300, 0x01, 3}, {300, 0x41, 3},
-      {200, 0x00, 0},  // in the chain but flag bit 0 clear
-      {400, 0x01, -1},  // flag bit 0 set, not among the positions
-      {0, 0x01, -1},    // cleared positions do not match address 0
+      {100, 0x01, 1},  {300, 0x01, 3},
+      {300, 0x41, 3},  {200, 0x00, 0},  // in the chain but flag bit 0 clear
+      {400, 0x01, -1},                  // flag bit 0 set, not among the positions
+      {0, 0x01, -1},                    // cleared positions do not match address 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
@@ -159,7 +164,8 @@ TEST(VxChain, FixUpLinksTheRunFromOrdinalOne) {
     SCOPED_TRACE(c.name);
     dwg::VxChainLinks links;
     links.note(0, 1);  // record 0 never belongs to the chain
-    for (std::size_t i = 0; i < c.ordinals.size(); ++i) links.note(static_cast<uint16_t>(i + 1), c.ordinals[i]);
+    for (std::size_t i = 0; i < c.ordinals.size(); ++i)
+      links.note(static_cast<uint16_t>(i + 1), c.ordinals[i]);
     EXPECT_EQ(links.firstIndex(), c.firstIndex);
     for (std::size_t i = 0; i < c.ordinals.size(); ++i) {
       SCOPED_TRACE(i + 1);

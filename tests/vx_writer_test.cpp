@@ -13,6 +13,7 @@
 #include "dwg/vx_record.h"
 #include "dwg/writer_frame.h"
 #include "frame_fixture.h"
+#include "full_device.h"
 
 namespace {
 
@@ -38,22 +39,35 @@ struct WriteCase {
 
 const WriteCase kCases[] = {
     {"copy of the three-record chain",
-     {0x5000, 0x6000}, {{0, 0}, {1, 2}, {1, 1}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 1}}, 2},
+     {0x5000, 0x6000},
+     {{0, 0}, {1, 2}, {1, 1}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 1}},
+     2},
     {"flag bit 0 set but no ordinal: written clear",
-     {0x5000, 0x6000}, {{0x41, 0}, {0x41, 0}, {1, 1}},
-     {{0x40, 0xFFFFFFFF, 0}, {0x40, 0x5000, 0}, {1, 0x6000, 0}}, 2},
+     {0x5000, 0x6000},
+     {{0x41, 0}, {0x41, 0}, {1, 1}},
+     {{0x40, 0xFFFFFFFF, 0}, {0x40, 0x5000, 0}, {1, 0x6000, 0}},
+     2},
     {"an erased record uses no VIEWPORT",
-     {0x5000, 0x6000}, {{0, 0}, {1, 0, 1}, {1, 1}},
-     {{0, 0xFFFFFFFF, 0}, {0x80, 0xFFFFFFFF, 0}, {1, 0x5000, 0}}, 2},
+     {0x5000, 0x6000},
+     {{0, 0}, {1, 0, 1}, {1, 1}},
+     {{0, 0xFFFFFFFF, 0}, {0x80, 0xFFFFFFFF, 0}, {1, 0x5000, 0}},
+     2},
     {"more records than VIEWPORTs",
-     {0x5000}, {{0, 0}, {1, 1}, {1, 2}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 2}, {1, 0xFFFFFFFF, 0}}, 1},
+     {0x5000},
+     {{0, 0}, {1, 1}, {1, 2}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 2}, {1, 0xFFFFFFFF, 0}},
+     1},
     {"an entry beyond the first 16 of the chain (ordinal -1)",
-     {0x5000, 0x6000}, {{0, 0}, {1, -1}, {1, 1}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}}, 2},
-    {"no ordinal 1", {0x5000, 0x6000}, {{0, 0}, {1, 2}, {1, 3}},
-     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}}, 0},
+     {0x5000, 0x6000},
+     {{0, 0}, {1, -1}, {1, 1}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}},
+     2},
+    {"no ordinal 1",
+     {0x5000, 0x6000},
+     {{0, 0}, {1, 2}, {1, 3}},
+     {{0, 0xFFFFFFFF, 0}, {1, 0x5000, 0}, {1, 0x6000, 0}},
+     0},
     {"no VX records", {0x5000}, {}, {}, 0},
 };
 
@@ -96,8 +110,10 @@ TEST_F(VxWriter, RecordsAndChainFixUp) {
     ASSERT_NE(h, 0);
     setViewports(h, c.viewports);
     ASSERT_EQ(dwg::beginVxs(h), 1);
-    const auto start = static_cast<std::size_t>(dwg::drawingRecord(h)->out.tableStart[dwg::tableIndex(dwg::Table::Vx)]);
-    for (std::size_t i = 0; i < c.entries.size(); ++i) writeEntry(h, c.entries[i], static_cast<int>(i));
+    const auto start = static_cast<std::size_t>(
+        dwg::drawingRecord(h)->out.tableStart[dwg::tableIndex(dwg::Table::Vx)]);
+    for (std::size_t i = 0; i < c.entries.size(); ++i)
+      writeEntry(h, c.entries[i], static_cast<int>(i));
     EXPECT_EQ(run.infoTable[h]->writtenCounts[9], static_cast<int32_t>(c.entries.size()));
     ASSERT_EQ(dwg::finishDrawing(h), 1);
 
@@ -132,3 +148,19 @@ TEST_F(VxWriter, OlderOutputsWriteNoVxTable) {
 }
 
 }  // namespace
+
+// A device that refuses every byte, with a stream buffer smaller than a record.
+TEST(VxWriterOnFullDevice, FailuresAreReported) {
+  if (!full_device::available()) GTEST_SKIP() << "no " << full_device::kPath;
+  frame::LibraryRun run(4, 4096, 1, 16);
+  ASSERT_TRUE(run.ok);
+  dwg::DrawingHandle h = dwg::createDrawing(full_device::kPath, dwg::AC1009, 0);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(dwg::beginVxs(h), 0);
+  run.entityData->vx = {};
+  EXPECT_EQ(dwg::writeVx(h), 0);
+  EXPECT_EQ(run.infoTable[h]->writtenCounts[9], 0);
+  EXPECT_FALSE(dwg::format::finishVxChain(*dwg::drawingRecord(h)));
+  EXPECT_EQ(dwg::finishDrawing(h), 0);
+  full_device::discardOutput(h);
+}

@@ -30,18 +30,12 @@ void discardOutput(dwg::DrawingHandle h) {
   dwg::bufferRelease(h);
 }
 
-// Writes an empty drawing in the order of the file: a header image of the
-// version's length through the frame, the entities section, the begin operation
-// of every table the version has, and the start of the block definitions. The
-// VX table and the block definitions are started through the frame's services
-// (the sentinels and the recorded start, as their begin operations do).
+// Writes an empty drawing through the library in the order of the file: the
+// header image (no source drawing), the entities section, the begin operation of
+// every table the version has, and the block definitions.
 bool writeEmptySections(dwg::DrawingHandle h) {
-  dwg::DrawingRecord& d = *dwg::drawingRecord(h);
-  int16_t v = d.out.version;
-  d.out.headerLength = dwg::kVersions[v].headerLength;
-  std::vector<uint8_t> image(static_cast<std::size_t>(d.out.headerLength), 0);
-  if (!dwg::outputWrite(d, image.data(), image.size()) || dwg::beginEntities(h) != 1) return false;
-  if (dwg::beginBlocks(h) != 1) return false;
+  int16_t v = dwg::drawingRecord(h)->out.version;
+  if (dwg::writeHeader(h, 1) != 1 || dwg::beginEntities(h) != 1 || dwg::beginBlocks(h) != 1) return false;
   using Begin = int16_t (*)(dwg::DrawingHandle, int32_t);
   const Begin begins[dwg::kTableCount] = {nullptr,          dwg::beginLayers, dwg::beginStyles,
                                           dwg::beginLtypes, dwg::beginViews,  dwg::beginUcss,
@@ -50,13 +44,8 @@ bool writeEmptySections(dwg::DrawingHandle h) {
   for (int i = 1; i < dwg::kTableCount - 1; ++i) {
     if (dwg::tablePresent(v, static_cast<Table>(i)) && begins[i](h, 0) != 1) return false;
   }
-  if (v == dwg::AC1009) {
-    if (!dwg::writeSectionSentinels(d, Section::Vx)) return false;
-    d.out.tableStart[dwg::tableIndex(Table::Vx)] = dwg::outputTell(d);
-  }
-  if (!dwg::writeSectionSentinels(d, Section::BlockDefinitions)) return false;
-  d.out.blocksStart = dwg::outputTell(d);
-  return true;
+  if (v == dwg::AC1009 && dwg::beginVxs(h) != 1) return false;
+  return dwg::beginBlockDefinitions(h) == 1;
 }
 
 std::vector<uint8_t> slice(const std::vector<uint8_t>& b, std::size_t at, std::size_t n) {
@@ -76,6 +65,7 @@ TEST(WriterFrame, EmptyDrawingOfEveryVersion) {
   for (int16_t v = 0; v < dwg::kVersionCount; ++v) {
     SCOPED_TRACE(dwg::kVersions[v].text);
     std::string path = dir.file("out" + std::to_string(v) + ".dwg");
+    dwg::resetDrawingDefaults();
     dwg::DrawingHandle h = dwg::createDrawing(path.c_str(), v, 0);
     ASSERT_EQ(h, 1);
     EXPECT_EQ(dwg::LibraryStatus, 0);
@@ -136,6 +126,17 @@ TEST(WriterFrame, EmptyDrawingOfEveryVersion) {
     if (v == 3) {
       EXPECT_EQ(getLong(b, 1304), 0u);
     }
+    // The library reads its own output back: version, level, sections, empty tables.
+    dwg::DrawingHandle in = dwg::openDrawing(path.c_str());
+    ASSERT_EQ(in, 1) << dwg::LibraryStatus << " " << dwg::damageReason();
+    const dwg::InputDirectory& read = dwg::drawingRecord(in)->dir;
+    EXPECT_EQ(dwg::drawingInfo(in)->version, v);
+    EXPECT_EQ(read.headerLevel, dwg::kVersions[v].headerLevel);
+    EXPECT_EQ(read.entitiesStart, static_cast<int32_t>(entities));
+    EXPECT_EQ(read.blocksStart, static_cast<int32_t>(blocks));
+    EXPECT_EQ(read.extraStart, static_cast<int32_t>(extra));
+    for (int32_t n : dwg::drawingInfo(in)->entryCounts) EXPECT_EQ(n, 0);
+    EXPECT_EQ(dwg::closeDrawing(in), 1);
     if (!ac1009) continue;
     EXPECT_EQ(slice(b, entities - 16, 16), asVector(dwg::startSentinel(0)));
     // Block definitions, extra section and trailer: each start sentinel, then the
