@@ -79,8 +79,11 @@ int linkFile(const char* fromDosName, const char* toDosName) {
   bool taken = false;
   const std::string to = resolve::resolveTarget(toDosName, taken);
   if (from.empty() || to.empty() || taken) return -1;
+  resolve::beforeChange(to);
   // Flags 0: a symbolic link gets a second name itself, as a rename would move it.
-  return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : -1;
+  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return -1;
+  resolve::noteAdded(to);
+  return 0;
 }
 
 int syncFile(const char* dosName) {
