@@ -85,9 +85,14 @@
 //   creates, deletes, renames and links update the kept listing and record the new
 //   stamp. A change by another program in the microseconds between one of the
 //   layer's own changes and that record is not seen until the directory changes
-//   again (on kernels with coarse directory times: within one clock tick); runs of
-//   this program side by side on separate drawings are not affected, as each looks
-//   up only its own drawings' names. Directory search always reads the directory.
+//   again (on kernels with coarse directory times: within one clock tick).
+//   A busy folder, one that this process had to read again 32 times for changes
+//   of other programs (runs side by side on other drawings of the folder), is read
+//   again at most once a second: until then a change by another program may go
+//   unseen, which costs nothing to runs on separate drawings (each looks up only
+//   its own drawings' names) and otherwise makes a step fail safely (a file not
+//   found, a rename or link refused because the target exists). Directory search
+//   always reads the directory.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
 //   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads

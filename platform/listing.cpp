@@ -3,8 +3,11 @@
 // drawings looks names up several times per drawing; reading the folder each time
 // made that quadratic. A change by any program changes the stamp (the kernel gives
 // a change that follows a stat a finer time than the last one), so a kept listing
-// is used only while nothing changed but what the layer itself recorded.
+// is used while nothing changed but what the layer itself recorded, and in a busy
+// folder (see kBusyAfter) for at most a second after its reading.
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include "platform/dos_names.h"
 #include "platform/host_fs.h"
@@ -32,9 +35,22 @@ bool stampOf(const std::string& dir, Stamp& stamp) {
   return true;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A folder that other programs keep changing (other runs of this program side by
+// side, each on its own drawings) would be read again at nearly every look-up. After
+// this many readings caused by other programs, a changed folder is read again only
+// when its kept listing is older than kBusyRefresh; in between, the kept listing
+// (with this process's own changes) answers.
+constexpr int kBusyAfter = 32;
+constexpr Clock::duration kBusyRefresh = std::chrono::seconds(1);
+
 struct Kept {
   Stamp stamp;
   Listing listing;
+  int rereadsForOthers = 0;
+  Clock::time_point readAt;
+  bool valid = false;  // false: read again at the next look-up, take no changes
 };
 
 std::map<std::string, Kept>& kept() {
@@ -69,12 +85,17 @@ void read(Listing& l, const std::string& dir) {
   }
 }
 
-// The kept listing of a directory when the directory is still as recorded.
-Kept* current(const std::string& dir) {
+// The kept listing of a directory when it may answer: the directory is still as
+// recorded, or it is a busy folder whose listing is recent.
+Kept* usable(const std::string& dir) {
   auto found = kept().find(dir);
   if (found == kept().end()) return nullptr;
+  Kept& k = found->second;
   Stamp now;
-  if (stampOf(dir, now) && now == found->second.stamp) return &found->second;
+  if (!k.valid || !stampOf(dir, now)) return nullptr;
+  if (now == k.stamp) return &k;
+  if (k.rereadsForOthers >= kBusyAfter && Clock::now() - k.readAt < kBusyRefresh) return &k;
+  ++k.rereadsForOthers;
   return nullptr;
 }
 
@@ -84,26 +105,28 @@ const Listing& reread(const std::string& dir) {
   Kept& k = kept()[dir];
   k.stamp = Stamp{};
   stampOf(dir, k.stamp);
+  k.readAt = Clock::now();
+  k.valid = true;
   read(k.listing, dir);
   return k.listing;
 }
 
 // Applies one change of the layer's own to the kept listing (which beforeChange
-// left only when it was current), then records the directory's new stamp.
+// left only when it could answer), then records the directory's new stamp.
 template <typename Change>
 void note(const std::string& hostPath, Change change) {
   const std::string dir = host::parentOf(hostPath);
   auto found = kept().find(dir);
-  if (found == kept().end()) return;
+  if (found == kept().end() || !found->second.valid) return;
   const std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
   change(found->second.listing, name);
-  if (!stampOf(dir, found->second.stamp)) kept().erase(found);
+  if (!stampOf(dir, found->second.stamp)) found->second.valid = false;
 }
 
 }  // namespace
 
 const Listing& listing(const std::string& dir) {
-  if (Kept* k = current(dir)) return k->listing;
+  if (Kept* k = usable(dir)) return k->listing;
   return reread(dir);
 }
 
@@ -111,7 +134,8 @@ const Listing& freshListing(const std::string& dir) { return reread(dir); }
 
 void beforeChange(const std::string& hostPath) {
   const std::string dir = host::parentOf(hostPath);
-  if (kept().count(dir) != 0 && current(dir) == nullptr) kept().erase(dir);
+  auto found = kept().find(dir);
+  if (found != kept().end() && usable(dir) == nullptr) found->second.valid = false;
 }
 
 void noteAdded(const std::string& hostPath) {
