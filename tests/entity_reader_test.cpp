@@ -109,9 +109,28 @@ TEST_P(EntityReader, EndMarkerAndCodesThatAreNoEntityStopTheWalkForGood) {
     dwg::rewindEntities(in.handle);
     EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
     EXPECT_EQ(dwg::readEntity(in.handle), 0);
-    EXPECT_FALSE(dwg::drawingDamaged());
+    // The end marker ends the section; a code that is no entity type before the
+    // section's recorded end would cost the records after it: damage.
+    EXPECT_EQ(dwg::drawingDamaged(), code != 0xFF);
     dwg::rewindEntities(in.handle);
     EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
+  }
+}
+
+// A file that ends before the recorded end of its entities section has lost the
+// records up to it; a file that ends with the section has not.
+TEST_P(EntityReader, FileEndBeforeTheSectionEndIsDamage) {
+  ASSERT_TRUE(run.ok);
+  for (int32_t missing : {0, 1, 40}) {
+    SCOPED_TRACE(missing);
+    Bytes file = padding(kPad);
+    append(file, endblk(1));
+    const int32_t end = static_cast<int32_t>(file.size()) + missing;
+    InputDrawing in(dir, file, dwg::AC1004, {kPad, end, end, end});
+    dwg::rewindEntities(in.handle);
+    EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
+    EXPECT_EQ(dwg::readEntity(in.handle), 0);
+    EXPECT_EQ(dwg::drawingDamaged(), missing > 0);
   }
 }
 
