@@ -139,6 +139,10 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   deriveEntityId(q, L.entityIdKey, e.entityId);
   if (!readExact(d.input, L.readBuffer, r.remainingLength))
     return stopDamaged("file ends inside an entity", r.recordPosition);
+  // A record of the entities section ends with the section at the latest; one that
+  // runs past its end has a wrong length and would swallow the records it covers.
+  if (insideEntitiesSection(d, r.recordPosition) && recordEnd > d.dir.entitiesEnd)
+    return stopDamaged("entity runs past the end of the entities section", r.recordPosition);
   // The last two bytes of an "AC1009" record are its CRC, never a field.
   std::size_t fields = r.remainingLength;
   if (version == AC1009) fields = fields >= kCrcSize ? fields - kCrcSize : 0;

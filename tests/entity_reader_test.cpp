@@ -134,6 +134,24 @@ TEST_P(EntityReader, FileEndBeforeTheSectionEndIsDamage) {
   }
 }
 
+// A record that starts inside the entities section and ends past its recorded end
+// has a wrong length (it would cover the records after it): damage.
+TEST_P(EntityReader, RecordRunningPastTheSectionEndIsDamage) {
+  ASSERT_TRUE(run.ok);
+  Bytes file = padding(kPad);
+  append(file, endblk(1));
+  const int32_t second = append(file, endblk(2));
+  append(file, endblk(3));
+  InputDrawing in(dir, file, dwg::AC1004, {kPad, second + 3, second + 3, second + 3});
+  dwg::rewindEntities(in.handle);
+  EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
+  EXPECT_EQ(dwg::readEntity(in.handle), 0);
+  EXPECT_TRUE(dwg::drawingDamaged());
+  EXPECT_NE(std::string(dwg::damageReason()).find("past the end of the entities section"),
+            std::string::npos)
+      << dwg::damageReason();
+}
+
 // A jump with bit 31 clear goes to an absolute position, with bit 31 set into the
 // extra section; an entity reached by a jump gets the identifier of the jump's
 // position.
