@@ -27,7 +27,6 @@
 
 #include "driver/library_start.h"
 #include "drawing_map.h"
-#include "dwg/table_layouts.h"
 #include "exe_runner.h"
 #include "platform_fixture.h"
 #include "samples.h"
@@ -54,6 +53,7 @@ constexpr const char* kTimeLimit = "timeout 1";
 constexpr const char* kExamineNothing =
     "[Menu]\nExamineMenu=False\n[Fonts]\nExamineFonts=False\n[Xrefs]\nExamineXrefs=False\n";
 constexpr const char* kOldBackup = "an older backup of the drawing\n";
+constexpr uint8_t kTypeBlock = 12;
 constexpr uint8_t kTypeEndblk = 13;
 constexpr uint8_t kTypeJump = 18;
 constexpr int kVxTable = 9;
@@ -104,10 +104,11 @@ class MutantSet {
     add(family, "byte " + hex(at) + " ^ " + hex(mask), b);
   }
   template <typename Put>
-  void change(const std::string& family, const std::string& where, Put put) {
+  void change(const std::string& family, const std::string& where, Put put,
+              bool mustRefuse = false) {
     std::string b = original_;
     put(b);
-    add(family, where, b);
+    add(family, where, b, mustRefuse);
   }
   // Evenly spread picks of n out of `all` (all of them when n is larger).
   template <typename T>
@@ -208,7 +209,8 @@ class MutantSet {
   }
 
   // A jump entity in place of an entity: to itself, back to its section's first
-  // record, and past the end of the file.
+  // record (the walk comes back to the jump, or reads another definition), and
+  // past the end of the file.
   void addSelfJumps() {
     for (bool definitions : {false, true}) {
       const auto& list = definitions ? map_.definitionEntities : map_.entities;
@@ -218,52 +220,41 @@ class MutantSet {
         if (e.length >= 8) candidates.push_back(e);
       for (const dmap::EntitySpan& e : spread(candidates, kReduced ? 2 : 8)) {
         const uint32_t sectionStart = definitions ? map_.blocksStart : map_.entitiesStart;
-        std::vector<std::pair<std::string, uint32_t>> targets = {{"itself", e.offset - base}};
+        struct Target {
+          std::string what;
+          uint32_t address;
+          bool mustRefuse;
+        };
+        // A definition's BLOCK replaced by a jump to the first definition reads as
+        // that definition (definitions may share records through jumps): nothing
+        // tells it from a drawing made so.
+        std::vector<Target> targets = {{"itself", e.offset - base, true}};
         if (!kReduced) {
-          targets.push_back({"its section start", sectionStart - base});
-          targets.push_back({"past the end", size() + 100 - base});
+          targets.push_back({"its section start", sectionStart - base,
+                             !definitions || e.type != kTypeBlock});
+          targets.push_back({"past the end", size() + 100 - base, true});
         }
-        for (const auto& [what, address] : targets)
+        for (const auto& [what, address, mustRefuse] : targets)
           change("jump", std::string(definitions ? "definition " : "") + "entity at " +
                              hex(e.offset) + " jumps to " + what,
                  [&](std::string& b) {
                    b[e.offset] = static_cast<char>(kTypeJump);
                    dmap::putLong(b, e.offset + 4, address);
-                 });
+                 },
+                 mustRefuse);
       }
     }
   }
 
-  // Cuts an ENDBLK out of the block-definitions section and moves everything
-  // after it back, with the directory and the BLOCK records' entity offsets
-  // corrected: the definition simply has no end.
+  // An ENDBLK cut out of the block-definitions section: the definition simply has
+  // no end, and reading on would take in the next one.
   void addMissingEndblk() {
     std::vector<dmap::EntitySpan> ends;
     for (const dmap::EntitySpan& e : map_.definitionEntities)
       if (e.type == kTypeEndblk) ends.push_back(e);
     for (const dmap::EntitySpan& e : spread(ends, kReduced ? 2 : 12)) {
-      std::string b = original_;
-      b.erase(e.offset, e.length);
-      auto moveBack = [&](uint32_t at, uint32_t flags) {
-        uint32_t value = dmap::longAt(b, at);
-        if ((value & ~flags) > e.offset) dmap::putLong(b, at, value - e.length);
-      };
-      uint32_t size = dmap::longAt(b, 0x20);
-      dmap::putLong(b, 0x20, size - e.length);
-      moveBack(0x24, 0);
-      moveBack(0x28, 0xC0000000u);
-      if (const dmap::TableSpan* blocks = map_.table(0)) {
-        const uint32_t field = static_cast<uint32_t>(dwg::blockEntityOffsetAt(
-            static_cast<int16_t>(map_.version)));
-        for (int32_t i = 0; i < blocks->count; ++i) {
-          const uint32_t at = blocks->record(i) + field;
-          const uint32_t value = dmap::longAt(b, at);
-          const uint32_t offset = value & dwg::kBlockEntityOffsetMask;
-          if (map_.blocksStart + offset > e.offset)
-            dmap::putLong(b, at, (value & ~dwg::kBlockEntityOffsetMask) | (offset - e.length));
-        }
-      }
-      add("definition without ENDBLK", "ENDBLK at " + hex(e.offset) + " removed", b);
+      std::string b = dmap::withoutDefinitionRecord(original_, map_, e);
+      add("definition without ENDBLK", "ENDBLK at " + hex(e.offset) + " removed", b, true);
     }
   }
 
