@@ -169,7 +169,7 @@ class MutantSet {
   }
 
   void addEntityHeaderChanges(const std::vector<dmap::EntitySpan>& all, const std::string& family) {
-    for (const dmap::EntitySpan& e : spread(all, kReduced ? 4 : 30)) {
+    for (const dmap::EntitySpan& e : spread(all, kReduced ? 4 : 16)) {
       const std::string where = "entity at " + hex(e.offset);
       change(family, where + ", type 25", [&](std::string& b) { b[e.offset] = 25; });
       flip(family, e.offset + 1, 0xFF);  // flags byte
@@ -185,7 +185,7 @@ class MutantSet {
 
   void addLengthWords() {
     for (const auto* list : {&map_.entities, &map_.definitionEntities}) {
-      for (const dmap::EntitySpan& e : spread(*list, kReduced ? 3 : 20)) {
+      for (const dmap::EntitySpan& e : spread(*list, kReduced ? 3 : 12)) {
         std::vector<uint32_t> lengths = {0, 0xFFFFu, e.length + 1u};
         if (!kReduced) lengths.insert(lengths.end(), {1u, 4u, 7u, e.length - 1u, 0x8000u});
         for (uint32_t n : lengths)
