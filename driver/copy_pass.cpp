@@ -58,6 +58,10 @@ constexpr TableSteps kTableSteps[] = {
     {Table::Vx, dwg::AC1009, dwg::rewindVxs, dwg::beginVxs, dwg::readVx, dwg::writeVx},
 };
 
+// Thrown when a write is refused because the record to be written came from a
+// damaged input: the copy is abandoned, which is no write error.
+struct CopyAbandoned {};
+
 class DrawingCopy {
  public:
   DrawingCopy(const RuleOptions& rules, DrawingHandle in, DrawingHandle out)
@@ -73,7 +77,9 @@ class DrawingCopy {
   }
 
   void check(int16_t written) {
-    if (written == 0) stopOnWriteError(in_);
+    if (written != 0) return;
+    if (dwg::drawingDamaged()) throw CopyAbandoned{};
+    stopOnWriteError(in_);
   }
 
   const char* incompleteReason() const { return incomplete_; }
@@ -206,8 +212,14 @@ int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char*
   records.drawingInfoTable[out]->sourceHandle = in;
   rewriteMenuName(rules, records.header->menuName);
   DrawingCopy copy(rules, in, out);
-  copy.check(dwg::writeHeader(out, 1));
-  copy.copyBody();
+  try {
+    copy.check(dwg::writeHeader(out, 1));
+    copy.copyBody();
+  } catch (const CopyAbandoned&) {
+    // Finishing is the only way to close an output drawing and free its handle and
+    // stream buffer; the file is removed below.
+    dwg::finishDrawing(out);
+  }
   const char* damage = dwg::drawingDamaged() ? dwg::damageReason() : copy.incompleteReason();
   dwg::closeDrawing(in);
   if (damage) {

@@ -32,6 +32,8 @@ struct VxState {
   // Input: the record read last (not part of EntityData).
   uint32_t viewportAddress;
   uint16_t nextIndex;
+  // Input: VX records read by the VIEWPORT lookups of the drawing so far.
+  int64_t lookupReads;
 };
 
 }  // namespace dwg

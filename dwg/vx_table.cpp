@@ -98,6 +98,12 @@ int16_t readVxAt(DrawingHandle h, int16_t index) {
   return 1;
 }
 
+// Each lookup reads the table from its start. A drawing whose VIEWPORTs and VX
+// entries together need more reads than any drawing the copy can take (the output
+// keeps 128 VIEWPORT positions) is reported damaged instead of being searched for
+// minutes; later lookups of that drawing find nothing.
+constexpr int64_t kVxLookupBudget = int64_t{1} << 20;
+
 // The entry is read into a scratch record, so the VIEWPORT body that shares
 // EntityData with the VX fields stays as the entity reader decoded it. The address
 // 0xFFFFFFFF means "no VIEWPORT" in a record and is never looked up. The entries
@@ -107,11 +113,16 @@ int16_t readVxAt(DrawingHandle h, int16_t index) {
 int16_t lookupVxLink(DrawingRecord& d, int32_t viewportAddress) {
   int32_t count = static_cast<int16_t>(inputVxCount(d));
   if (count <= 0 || static_cast<uint32_t>(viewportAddress) == kNoViewport) return -1;
+  if (d.vx.lookupReads > kVxLookupBudget) return -1;
   int32_t resume = pagedTell(d.input);
   pagedSeek(d.input, d.dir.tableStart[kVxSlot], kSeekSet);
   int16_t link = -1;
   VxData scratch{};
   for (int32_t i = 0; i < count; ++i) {
+    if (++d.vx.lookupReads > kVxLookupBudget) {
+      reportDamage("VIEWPORT entities too many to look up in the VX table", resume);
+      break;
+    }
     readVxEntry(d, scratch);
     if (d.vx.viewportAddress == static_cast<uint32_t>(viewportAddress)) {
       link = scratch.vxLink;

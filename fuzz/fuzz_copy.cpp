@@ -1,12 +1,21 @@
 // Fuzz target: arbitrary bytes as a drawing through the whole copy pass (open,
 // every section copied into an output drawing, finish), with every rule switched
-// to a mode that asks nothing. A crash, a hang, a sanitizer report or a write
-// error on the scratch folder is a finding.
+// to a mode that asks nothing. A finding is any of:
+//  - a crash, a hang or a sanitizer report;
+//  - a write error on the scratch folder (the writer was asked for something it
+//    cannot encode);
+//  - a copy the pass accepted that does not itself copy completely, or whose copy
+//    is not the same bytes (the first copy already applied every rule). Erased
+//    BLOCK entries are the one known exception: each copy gives their placeholder
+//    definitions fresh handles, so such a copy is only required to copy again;
+//  - a drawing handle still open after the pass (handles would run out in a batch).
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "driver/batch_options.h"
@@ -14,11 +23,14 @@
 #include "driver/library_start.h"
 #include "driver/program_exit.h"
 #include "driver/settings.h"
+#include "dwg/library.h"
+#include "dwg/table_id.h"
 
 namespace {
 
 std::string gInput;
 std::string gOutput;
+std::string gSecondOutput;
 driver::Settings gSettings;
 driver::BatchOptions gOptions;
 
@@ -27,11 +39,51 @@ void setUp() {
   if (!::mkdtemp(pattern)) std::abort();
   gInput = std::string(pattern) + "/IN.DWG";
   gOutput = std::string(pattern) + "/IN.$$$";
-  // /X: fonts and xrefs stripped, the menu kept; nothing is asked.
+  gSecondOutput = std::string(pattern) + "/IN2.$$$";
+  // /X: fonts and xrefs stripped, the menu kept; nothing is asked, and a question
+  // asked anyway reads the end of input rather than waiting.
   gOptions.pathMode = driver::PathMode::PartialReset;
   gOptions.stripXrefPaths = true;
+  if (!std::freopen("/dev/null", "r", stdin)) std::abort();
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   if (!driver::startLibrary()) std::abort();
   std::atexit(driver::stopLibrary);
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int16_t copyFile(const std::string& from, const std::string& to) {
+  driver::RuleOptions rules{gSettings, gOptions};
+  try {
+    return driver::copyDrawing(rules, from.c_str(), to.c_str());
+  } catch (const driver::ProgramExit&) {
+    std::abort();
+  }
+}
+
+// True when the drawing at `path` has a BLOCK entry marked erased.
+bool hasErasedBlock(const std::string& path) {
+  dwg::DrawingHandle h = dwg::openDrawing(path.c_str());
+  if (h == 0) std::abort();
+  const driver::SharedRecords& records = driver::sharedRecords();
+  int32_t count = records.drawingInfoTable[h]->entryCounts[dwg::entryCountSlot(dwg::Table::Block)];
+  bool erased = false;
+  dwg::rewindBlocks(h);
+  for (int32_t i = 0; i < count && !erased; ++i) {
+    dwg::readBlock(h);
+    erased = records.tableEntry->block.erased == 1;
+  }
+  dwg::closeDrawing(h);
+  return erased;
+}
+
+void requireNoOpenDrawing() {
+  dwg::DrawingInfo** infos = driver::sharedRecords().drawingInfoTable;
+  for (int h = 1; h < dwg::kHandleSlots; ++h)
+    if (infos[h]) std::abort();
 }
 
 }  // namespace
@@ -46,16 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
-  std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-  (void)quiet;
-  driver::RuleOptions rules{gSettings, gOptions};
-  try {
-    driver::copyDrawing(rules, gInput.c_str(), gOutput.c_str());
-  } catch (const driver::ProgramExit&) {
-    // A write error while the scratch folder has room means the writer was asked
-    // for something it cannot encode: that is a finding too.
-    std::abort();
+  if (copyFile(gInput, gOutput) == 1) {
+    requireNoOpenDrawing();
+    if (copyFile(gOutput, gSecondOutput) != 1) std::abort();
+    if (fileBytes(gOutput) != fileBytes(gSecondOutput) && !hasErasedBlock(gOutput)) std::abort();
   }
+  requireNoOpenDrawing();
   std::remove(gOutput.c_str());
+  std::remove(gSecondOutput.c_str());
   return 0;
 }

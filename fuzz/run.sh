@@ -26,6 +26,7 @@ cmake --build build/fuzz -j "$jobs" --target fuzz_copy >/dev/null
 cmake -S . -B build/fuzz-tools -DTALVIREN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/fuzz-tools -j "$jobs" --target mkdrawing >/dev/null
 
+fuzzer=build/fuzz/fuzz/fuzz_copy
 corpus=build/fuzz/corpus
 findings=build/fuzz/findings
 mkdir -p "$corpus" "$findings"
@@ -39,8 +40,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 if compgen -G "fuzz/regressions/*" >/dev/null; then
   echo "== replaying fuzz/regressions"
-  build/fuzz/fuzz_copy -timeout=5 -rss_limit_mb=512 fuzz/regressions/*
+  "$fuzzer" -timeout=5 -rss_limit_mb=512 fuzz/regressions/*
 fi
 echo "== fuzzing for ${seconds}s"
-build/fuzz/fuzz_copy -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 \
+"$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 \
   -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dwg/format_ops.h"
+#include "dwg/library_state.h"
 #include "dwg/vx_record.h"
 #include "frame_fixture.h"
 
@@ -154,6 +155,28 @@ TEST_F(VxReader, ViewportLookupRestoresThePosition) {
   EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), 2);
   EXPECT_EQ(dwg::format::lookupVxLink(d, 0x2000), -1);
   count = 0x7FFF8000;
+  EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), -1);
+}
+
+// A VX table of 32767 entries of size 0 (allowed by the directory check, all at
+// one address): the lookups of many VIEWPORTs end as damage instead of reading the
+// table from its start for every one of them.
+TEST_F(VxReader, LookupsHaveABudget) {
+  std::vector<uint8_t> file = vxDrawing(0, {{0, 0xFFFFFFFF, 0}});
+  frame::putDescriptor(file, dwg::Table::Vx, 0, 32767, static_cast<uint32_t>(file.size() - 43));
+  dwg::DrawingHandle h = open(file);
+  ASSERT_NE(h, 0);
+  dwg::DrawingRecord& d = *dwg::drawingRecord(h);
+  int lookups = 0;
+  while (!dwg::drawingDamaged() && lookups < 1000) {
+    EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), -1);
+    ++lookups;
+  }
+  EXPECT_TRUE(dwg::drawingDamaged());
+  EXPECT_NE(std::string(dwg::damageReason()).find("VX table"), std::string::npos)
+      << dwg::damageReason();
+  EXPECT_GT(lookups, 16) << "a real drawing's lookups stay far below the budget";
+  EXPECT_LT(lookups, 64);
   EXPECT_EQ(dwg::format::lookupVxLink(d, 0x1000), -1);
 }
 
