@@ -1,7 +1,7 @@
 // Real file system situations for the tests of failures: an immutable file, a file
 // that can take no more hard links, a run as an unprivileged user, a limit on the
-// size of the files a run writes, a small device that fills up. Each helper says when the host cannot provide it,
-// so that a test skips with the reason.
+// size of the files a run writes, a small device that fills up. Each helper says
+// when the host cannot provide it, so that a test skips with the reason.
 #pragma once
 
 #include <fcntl.h>
@@ -107,6 +107,7 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-constexpr const char* kNoSmallDisk = "mounting a tmpfs needs root (CAP_SYS_ADMIN) in this namespace";
+constexpr const char* kNoSmallDisk =
+    "mounting a tmpfs needs root (CAP_SYS_ADMIN) in this namespace";
 
 }  // namespace situation
