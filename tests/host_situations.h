@@ -1,12 +1,13 @@
 // Real file system situations for the tests of failures: an immutable file, a file
 // that can take no more hard links, a run as an unprivileged user, a limit on the
-// size of the files a run writes. Each helper says when the host cannot provide it,
-// so that a test skips with the reason.
+// size of the files a run writes, a small device that fills up. Each helper says
+// when the host cannot provide it, so that a test skips with the reason.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,5 +82,32 @@ inline std::string fileSizeLimit(long bytes) {
 }
 
 constexpr const char* kNoPrlimit = "prlimit (util-linux) is missing";
+
+// A small tmpfs mounted on a folder for the life of the object: a real device
+// that fills up (ENOSPC).
+class SmallDisk {
+ public:
+  SmallDisk(std::string folder, long bytes) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options(bytes).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  bool resize(long bytes) {
+    return mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, options(bytes).c_str()) == 0;
+  }
+
+ private:
+  static std::string options(long bytes) { return "size=" + std::to_string(bytes) + ",mode=0755"; }
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+constexpr const char* kNoSmallDisk =
+    "mounting a tmpfs needs root (CAP_SYS_ADMIN) in this namespace";
 
 }  // namespace situation

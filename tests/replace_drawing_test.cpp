@@ -111,13 +111,14 @@ TEST_F(ReplaceDrawingTest, ImmutableFiles) {
        replacing + kUnchanged},
       // The drawing can be neither linked nor renamed; an old backup in the way was
       // deleted for the second attempt.
-      {"drawing, with backups", true, immutableDrawing, false, "old", std::nullopt, "NEW old", backup},
+      {"drawing, with backups", true, immutableDrawing, false, "old", std::nullopt, "NEW old",
+       backup},
       {"old backup", true, immutableBackup, false, "old", "older", "NEW old", backup},
-      {"new drawing, with backups", true, [] { return true; }, true, "old", "old", "NEW old",
-       replacing +
-           "C:PLAN.DWG left unchanged (C:PLAN.bk1 is a copy of it), the new drawing stays under "
-           "C:PLAN.$$$.\n"},
-      {"new drawing, without backups", false, [] { return true; }, true, "old", std::nullopt, "NEW old",
+      // The drawing's second name under the backup name is taken away again.
+      {"new drawing, with backups", true, [] { return true; }, true, "old", std::nullopt, "NEW old",
+       replacing + kUnchanged},
+      {"new drawing, without backups", false, [] { return true; }, true, "old", std::nullopt,
+       "NEW old",
        replacing + kUnchanged},
   });
 }
