@@ -1,4 +1,4 @@
-// The batch loop and the replacement of a copied drawing.
+// The batch loop: one entry after the other, each copied and put in place.
 #include "driver/batch.h"
 
 #include <cstdio>
@@ -86,28 +86,6 @@ bool processEntry(BatchContext& context, const char* entry, support::NameList& r
 }
 
 }  // namespace
-
-bool replaceDrawing(const BatchContext& context) {
-  const DrawingNames& n = context.names;
-  // The new drawing must be on the disk before the old one loses its name.
-  if (platform::syncFile(n.tempPath) != 0) {
-    std::printf("\nUnable to write %s to the disk: %s left unchanged.\n", n.tempPath,
-                n.drawingPath);
-    return false;
-  }
-  if (context.settings.createBackup) {
-    platform::deleteFile(n.backupPath);
-    platform::renameFile(n.drawingPath, n.backupPath);
-  } else {
-    platform::deleteFile(n.drawingPath);
-  }
-  if (platform::renameFile(n.tempPath, n.drawingPath) != 0) {
-    std::printf("\nUnable to rename %s to %s: the new drawing stays under the temporary name.\n",
-                n.tempPath, n.drawingPath);
-    return false;
-  }
-  return true;
-}
 
 int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   DrawingNames& names = context.names;

@@ -69,6 +69,11 @@
 //   case only); it may rename a directory. `replaceFile` is rename(2) onto the entry
 //   the target names, or onto the spelling of a new file; a directory in the way
 //   makes it fail.
+// - `linkFile` gives an existing file a second name (a hard link to it, or to a
+//   symbolic link itself); like `renameFile` it fails when the target name exists.
+//   It also fails where the host file system keeps no hard links (FAT, some
+//   network file systems) or refuses one (an immutable file; a file of another
+//   user under fs.protected_hardlinks): callers then fall back to a rename.
 // - Cost: every look-up that is not spelled exactly as on the host reads the
 //   directory (about 6 ms for 5000 entries); nothing is cached but the aliases, so
 //   changes made by other programs are always seen.
@@ -146,6 +151,8 @@ int deleteFile(const char* dosName);
 int renameFile(const char* fromDosName, const char* toDosName);
 // Replacing rename for putting a finished file in place in one atomic step.
 int replaceFile(const char* fromDosName, const char* toDosName);
+// A second name for an existing file (hard link); 0 on success; never replaces.
+int linkFile(const char* fromDosName, const char* toDosName);
 // Makes the data of a written file durable (fsync); 0 on success.
 int syncFile(const char* dosName);
 

@@ -1,7 +1,8 @@
-// Delete, rename, replacing rename and sync. Delete and rename have DOS meaning:
-// deleting a missing file fails, a rename never replaces an existing entry (a name
-// that matches the source itself included). The replacing rename is POSIX
-// rename(2): the target is replaced in one atomic step.
+// Delete, rename, replacing rename, second name and sync. Delete and rename have
+// DOS meaning: deleting a missing file fails, a rename never replaces an existing
+// entry (a name that matches the source itself included). The replacing rename is
+// POSIX rename(2): the target is replaced in one atomic step. A second name is a
+// hard link, which never replaces an entry either.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -33,12 +34,27 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 // has nothing to make durable.
 bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
+// A rename (replacing the target or not), recorded in the kept listings.
+int renameRecorded(const std::string& from, const std::string& to, bool replace) {
+  resolve::beforeChange(from);
+  resolve::beforeChange(to);
+  const int result = replace ? (rename(from.c_str(), to.c_str()) == 0 ? 0 : -1) : renameNoReplace(from, to);
+  if (result == 0) {
+    resolve::noteRemoved(from);
+    resolve::noteAdded(to);
+  }
+  return result;
+}
+
 }  // namespace
 
 int deleteFile(const char* dosName) {
   const std::string path = resolveExisting(dosName);
   if (path.empty() || host::kindOf(path) == host::Kind::directory) return -1;
-  return unlink(path.c_str()) == 0 ? 0 : -1;
+  resolve::beforeChange(path);
+  if (unlink(path.c_str()) != 0) return -1;
+  resolve::noteRemoved(path);
+  return 0;
 }
 
 int renameFile(const char* fromDosName, const char* toDosName) {
@@ -46,7 +62,7 @@ int renameFile(const char* fromDosName, const char* toDosName) {
   bool taken = false;
   const std::string to = resolve::resolveTarget(toDosName, taken);
   if (from.empty() || to.empty() || taken) return -1;
-  return renameNoReplace(from, to);
+  return renameRecorded(from, to, false);
 }
 
 int replaceFile(const char* fromDosName, const char* toDosName) {
@@ -55,7 +71,19 @@ int replaceFile(const char* fromDosName, const char* toDosName) {
   bool exists = false;
   const std::string to = resolve::resolveTarget(toDosName, exists);
   if (to.empty()) return -1;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+  return renameRecorded(from, to, true);
+}
+
+int linkFile(const char* fromDosName, const char* toDosName) {
+  const std::string from = resolveExisting(fromDosName);
+  bool taken = false;
+  const std::string to = resolve::resolveTarget(toDosName, taken);
+  if (from.empty() || to.empty() || taken) return -1;
+  resolve::beforeChange(to);
+  // Flags 0: a symbolic link gets a second name itself, as a rename would move it.
+  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return -1;
+  resolve::noteAdded(to);
+  return 0;
 }
 
 int syncFile(const char* dosName) {

@@ -273,11 +273,10 @@ TEST_F(BatchTest, RetainOriginalDateRestoresTheDateOfTheOldDrawing) {
 
 TEST_F(BatchTest, DateThatCannotBeSetIsReportedAndTheRunGoesOn) {
   write("plan.dwg", "old");
-  // The stand-in puts a folder under the temporary name: the new "drawing" is
-  // then no file that can be opened to set its date.
+  // The stand-in puts a pipe under the temporary name: the new "drawing" takes
+  // the drawing's name but is no file that can be opened to set its date.
   copyStep = [this](const char*, const char*) -> int16_t {
-    makeDir("plan.$$$");
-    return 1;
+    return mkfifo(at("plan.$$$").c_str(), 0600) == 0 ? 1 : 0;
   };
   context.settings.retainDate = true;
   run({"plan"});
@@ -291,9 +290,10 @@ TEST_F(BatchTest, DrawingThatCannotTakeItsBackupNameKeepsItsName) {
   EXPECT_EQ(run({"plan"}), driver::kExitIncomplete);
   EXPECT_EQ(read("plan.dwg"), "old");
   EXPECT_EQ(read("plan.$$$"), "NEW old");
-  EXPECT_NE(output.find("\nUnable to rename C:PLAN.$$$ to C:PLAN.DWG: the new drawing stays under "
-                        "the temporary name.\n"),
-            std::string::npos);
+  EXPECT_NE(output.find("\nUnable to make C:PLAN.bk1 the backup of C:PLAN.DWG: C:PLAN.DWG left "
+                        "unchanged, the new drawing stays under C:PLAN.$$$.\n"),
+            std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::is_directory(at("plan.bk1")));
 }
 
 TEST_F(BatchTest, OverLongNamesStayInsideTheirFields) {

@@ -10,6 +10,8 @@
 
 #include "drawing_content.h"
 #include "exe_runner.h"
+#include "generated_drawing.h"
+#include "host_situations.h"
 #include "platform_fixture.h"
 #include "samples.h"
 
@@ -136,16 +138,76 @@ TEST_F(CopyPassTest, ResetModeWritesTheConfiguredMenu) {
 }
 
 // A write that the disk refuses ends the run with status 1; the drawing and its
-// backup stay as they were.
+// backup stay as they were, the new drawing stays under the temporary name as far
+// as it was written, and the next run overwrites it. The disk fills up (a limit
+// on the size of the files the run writes) in each section of the copy, for
+// drawings of every version and the samples when present.
 TEST_F(CopyPassTest, WriteErrorStopsTheRunAndKeepsTheDrawing) {
-  TALVIREN_REQUIRE_SAMPLES();
-  placeSample("ac1009-plain.dwg");
-  write("plan.bk1", "old backup");
-  exe::Run r = exe::talviren(root_, {"plan", "/X"}, "", "trap '' XFSZ; ulimit -f 8;");
+  if (situation::fileSizeLimit(0).empty()) GTEST_SKIP() << situation::kNoPrlimit;
+  std::vector<std::pair<std::string, std::string>> drawings;  // what, bytes
+  for (int16_t version = 0; version < 5; ++version) {
+    ASSERT_TRUE(generated::make(at("made.dwg"), version));
+    drawings.emplace_back("made, version " + std::to_string(version), read("made.dwg"));
+  }
+  std::filesystem::remove(at("made.dwg"));
+  if (samples::available()) drawings.emplace_back("sample", sampleBytes("ac1009-plain.dwg"));
+  for (const auto& [what, bytes] : drawings) {
+    SCOPED_TRACE(what);
+    write("plan.dwg", bytes);
+    ASSERT_EQ(run({"plan", "/X"}).status, 0);
+    const std::string rewritten = read("plan.dwg");
+    ASSERT_FALSE(rewritten == bytes);  // the font paths are stripped
+    // The limits fall in the sections of the new drawing.
+    const generated::Layout l = generated::layoutOf(rewritten);
+    const std::pair<const char*, int64_t> points[] = {
+        {"header", l.entitiesStart / 2},
+        {"entities", (l.entitiesStart + l.entitiesEnd) / 2},
+        {"LAYER table", (l.layersStart + l.stylesStart) / 2},
+        {"block definitions", (l.blocksStart + l.blocksEnd) / 2},
+        {"finish", l.fileSize - 1},
+    };
+    for (const auto& [section, limit] : points) {
+      SCOPED_TRACE(section);
+      write("plan.dwg", bytes);
+      write("plan.bk1", "old backup");
+      exe::Run r = exe::talviren(root_, {"plan", "/X"}, "", situation::fileSizeLimit(limit));
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_NE(r.out.find("Write error detected -- device full?\n"), std::string::npos) << r.out;
+      EXPECT_TRUE(read("plan.dwg") == bytes);
+      EXPECT_EQ(read("plan.bk1"), "old backup");
+      // Written up to the limit, not beyond.
+      EXPECT_EQ(static_cast<int64_t>(read("plan.$$$").size()), limit);
+      exe::Run again = run({"plan", "/X"});
+      EXPECT_EQ(again.status, 0) << again.out;
+      EXPECT_TRUE(read("plan.dwg") == rewritten);
+      EXPECT_TRUE(read("plan.bk1") == bytes);
+      EXPECT_FALSE(exists("plan.$$$"));
+    }
+  }
+}
+
+// The same on a device that is really full: a tmpfs of six pages holds the
+// drawing (four), its old backup (one) and one page of the new drawing.
+TEST_F(CopyPassTest, FullDeviceStopsTheRunAndKeepsTheDrawing) {
+  situation::SmallDisk disk(at("disk"), 6 * 4096);
+  if (!disk.mounted()) GTEST_SKIP() << situation::kNoSmallDisk;
+  ASSERT_TRUE(generated::make(at("disk/plan.dwg"), 4));
+  const std::string bytes = read("disk/plan.dwg");
+  ASSERT_GT(bytes.size(), 3u * 4096);
+  ASSERT_LE(bytes.size(), 4u * 4096);
+  write("disk/plan.bk1", "old backup");
+  exe::Run r = exe::talviren(at("disk"), {"plan", "/X"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("Write error detected -- device full?\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(read("plan.dwg") == sampleBytes("ac1009-plain.dwg"));
-  EXPECT_EQ(read("plan.bk1"), "old backup");
+  EXPECT_TRUE(read("disk/plan.dwg") == bytes);
+  EXPECT_EQ(read("disk/plan.bk1"), "old backup");
+  EXPECT_LE(read("disk/plan.$$$").size(), 4096u);
+  // With room again, the next run overwrites the leftover and succeeds.
+  ASSERT_TRUE(disk.resize(64 * 4096));
+  exe::Run again = exe::talviren(at("disk"), {"plan", "/X"});
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_TRUE(read("disk/plan.bk1") == bytes);
+  EXPECT_FALSE(exists("disk/plan.$$$"));
 }
 
 TEST_F(CopyPassTest, DamagedDrawingIsLeftAsItWas) {

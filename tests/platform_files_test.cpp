@@ -1,5 +1,5 @@
-// Files through the DOS layer: handles, streams, stamps, delete and the two renames,
-// and the sequence in which a drawing is replaced by its new copy.
+// Files through the DOS layer: handles, streams, stamps, delete, the two renames, the
+// second name, and the sequence in which a drawing is replaced by its new copy.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +115,37 @@ TEST_F(FilesTest, ReplaceFileSwapsTheTargetInOneRename) {
   makeDir("plan.old/inside");
   EXPECT_NE(platform::replaceFile("C:PLAN.$$$", "C:PLAN.OLD"), 0);
   EXPECT_EQ(read("plan.$$$"), "newest");
+}
+
+// A second name for a file: the same file (no copy), spelled after its siblings,
+// and never in place of an existing entry.
+TEST_F(FilesTest, LinkFileGivesASecondNameAndNeverReplaces) {
+  write("site plan 2.dwg", "drawing");
+  ASSERT_EQ(platform::linkFile("C:SITEPL~1.DWG", "C:SITEPL~1.BK1"), 0);
+  struct stat drawing {}, backup {};
+  ASSERT_EQ(stat(at("site plan 2.dwg").c_str(), &drawing), 0);
+  ASSERT_EQ(stat(at("site plan 2.bk1").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_ino, drawing.st_ino);
+  EXPECT_EQ(drawing.st_nlink, 2u);
+  write("plan.dwg", "plan");
+  write("plan.old", "old");
+  makeDir("plan.dir");
+  const struct {
+    const char* from;
+    const char* to;
+  } refused[] = {
+      {"C:PLAN.DWG", "C:PLAN.OLD"},         // a file in the way
+      {"C:PLAN.DWG", "C:PLAN.DIR"},         // a directory in the way
+      {"C:PLAN.DWG", "C:plan.dwg"},         // the file itself
+      {"C:GONE.DWG", "C:GONE.BK1"},         // no such file
+      {"C:PLAN.DWG", "C:NODIR\\PLAN.BK1"},  // no such directory
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::string(r.from) + " -> " + r.to);
+    EXPECT_NE(platform::linkFile(r.from, r.to), 0);
+  }
+  EXPECT_EQ(entries(), (Set{"site plan 2.dwg", "site plan 2.bk1", "plan.dwg", "plan.old", "plan.dir"}));
+  EXPECT_EQ(read("plan.old"), "old");
 }
 
 TEST_F(FilesTest, SyncFile) {
