@@ -357,7 +357,7 @@ class MutationTest : public TempDirTest, public ::testing::WithParamInterface<So
     ++counts.tried;
     if (std::getenv("TALVIREN_MUTATION_LOG"))
       std::printf("%-26s %-50s exit %d%s\n", m.family.c_str(), m.where.c_str(), first.status,
-                  lastLine(first.out).c_str());
+                  reasonLine(first.out).c_str());
     ASSERT_TRUE(healthy(first)) << first.out;
     ASSERT_FALSE(exists("plan.$$$")) << first.out;
     if (first.status == 0) {
@@ -379,17 +379,18 @@ class MutationTest : public TempDirTest, public ::testing::WithParamInterface<So
     EXPECT_EQ(read("plan.bk1"), kOldBackup) << "the backup of a refused drawing was changed";
   }
 
-  // The program's last message line, to tell refusals apart in the log.
-  static std::string lastLine(const std::string& out) {
-    std::size_t end = out.find_last_not_of('\n');
-    if (end == std::string::npos) return "";
-    std::size_t start = out.find_last_of("\n\r", end);
-    std::size_t previous = start == std::string::npos ? 0 : out.find_last_of("\n\r", start - 1);
-    std::string text = out.substr(previous == std::string::npos ? 0 : previous + 1,
-                                  end + 1 - (previous == std::string::npos ? 0 : previous + 1));
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
-    return " | " + text;
+  // The line that says why a drawing was left unchanged (or the last line), for the log.
+  static std::string reasonLine(const std::string& out) {
+    std::size_t at = out.rfind("left unchanged");
+    if (at == std::string::npos) at = out.find_last_not_of("\n");
+    if (at == std::string::npos) return "";
+    std::size_t start = out.find_last_of('\n', at);
+    std::size_t end = out.find('\n', at);
+    std::string line = out.substr(start == std::string::npos ? 0 : start + 1,
+                                  end == std::string::npos ? std::string::npos : end - start - 1);
+    return " | " + line.substr(line.find_first_not_of(" \r") == std::string::npos
+                                   ? 0
+                                   : line.find_first_not_of(" \r"));
   }
 
   static bool healthy(const exe::Run& r) {
