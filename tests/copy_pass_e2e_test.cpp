@@ -189,8 +189,8 @@ TEST_F(CopyPassTest, WriteErrorStopsTheRunAndKeepsTheDrawing) {
 // The same on a device that is really full: a tmpfs of six pages holds the
 // drawing (four), its old backup (one) and one page of the new drawing.
 TEST_F(CopyPassTest, FullDeviceStopsTheRunAndKeepsTheDrawing) {
-  situation::SmallDisk disk(at("disk"), 6 * 4096);
-  if (!disk.mounted()) GTEST_SKIP() << situation::kNoSmallDisk;
+  situation::TmpfsFolder disk(at("disk"), 6 * 4096);
+  if (!disk.mounted()) GTEST_SKIP() << situation::kNoTmpfs;
   ASSERT_TRUE(generated::make(at("disk/plan.dwg"), 4));
   const std::string bytes = read("disk/plan.dwg");
   ASSERT_GT(bytes.size(), 3u * 4096);

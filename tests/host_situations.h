@@ -50,13 +50,14 @@ class Immutable {
 constexpr const char* kNoImmutable =
     "the file system or the process's privileges do not allow immutable files (chattr +i)";
 
-// Gives the file hard links in `folder` until the file system refuses one more
-// (EMLINK); false when it refuses for another reason or takes more than `most`.
+// Gives the file hard links in `folder` (names 0, 1, ... not yet taken) until the
+// file system refuses one more (EMLINK); false when it refuses for another reason
+// or takes more than `most`.
 inline bool fillLinks(const std::string& file, const std::string& folder, int most = 70000) {
   std::filesystem::create_directories(folder);
   for (int i = 0; i < most; ++i) {
     std::string name = folder + "/" + std::to_string(i);
-    if (link(file.c_str(), name.c_str()) != 0) return errno == EMLINK;
+    if (link(file.c_str(), name.c_str()) != 0 && errno != EEXIST) return errno == EMLINK;
   }
   return false;
 }
@@ -83,19 +84,19 @@ inline std::string fileSizeLimit(long bytes) {
 
 constexpr const char* kNoPrlimit = "prlimit (util-linux) is missing";
 
-// A small tmpfs mounted on a folder for the life of the object: a real device
-// that fills up (ENOSPC).
-class SmallDisk {
+// A tmpfs of a given size mounted on a folder for the life of the object: a real
+// device that fills up (ENOSPC), or room for large files that costs no disk I/O.
+class TmpfsFolder {
  public:
-  SmallDisk(std::string folder, long bytes) : folder_(std::move(folder)) {
+  TmpfsFolder(std::string folder, long bytes) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_);
     mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options(bytes).c_str()) == 0;
   }
-  ~SmallDisk() {
+  ~TmpfsFolder() {
     if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
   }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
+  TmpfsFolder(const TmpfsFolder&) = delete;
+  TmpfsFolder& operator=(const TmpfsFolder&) = delete;
   bool mounted() const { return mounted_; }
   bool resize(long bytes) {
     return mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, options(bytes).c_str()) == 0;
@@ -107,7 +108,7 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-constexpr const char* kNoSmallDisk =
+constexpr const char* kNoTmpfs =
     "mounting a tmpfs needs root (CAP_SYS_ADMIN) in this namespace";
 
 }  // namespace situation

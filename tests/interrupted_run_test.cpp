@@ -22,6 +22,7 @@
 
 #include "exe_runner.h"
 #include "generated_drawing.h"
+#include "host_situations.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -76,13 +77,17 @@ class InterruptedRunTest : public TempDirTest {
 };
 
 TEST_F(InterruptedRunTest, KilledDuringTheCopyOfALargeDrawing) {
-  ASSERT_TRUE(generated::make(at("plan.dwg"), 4, 12 << 20));
-  const std::string original = read("plan.dwg");
-  makeDir("clean");
-  std::filesystem::copy_file(at("plan.dwg"), at("clean/plan.dwg"));
-  ASSERT_EQ(exe::talviren(at("clean"), {"plan", "/X"}).status, 0);
-  const std::string rewritten = read("clean/plan.dwg");
-  std::filesystem::remove_all(at("clean"));
+  // In a tmpfs where one can be mounted, so that syncing the large files costs
+  // the disk (and the tests running beside this one) nothing.
+  situation::TmpfsFolder ram(at("ram"), 256 << 20);
+  const std::string dir = ram.mounted() ? "ram/" : "";
+  ASSERT_TRUE(generated::make(at(dir + "plan.dwg"), 4, 16 << 20));
+  const std::string original = read(dir + "plan.dwg");
+  makeDir(dir + "clean");
+  std::filesystem::copy_file(at(dir + "plan.dwg"), at(dir + "clean/plan.dwg"));
+  ASSERT_EQ(exe::talviren(at(dir + "clean"), {"plan", "/X"}).status, 0);
+  const std::string rewritten = read(dir + "clean/plan.dwg");
+  std::filesystem::remove_all(at(dir + "clean"));
   ASSERT_FALSE(rewritten == original);
   const auto total = static_cast<int64_t>(rewritten.size());
 
@@ -91,26 +96,26 @@ TEST_F(InterruptedRunTest, KilledDuringTheCopyOfALargeDrawing) {
   int killed = 0;
   for (int percent : {5, 30, 60, 90, 100}) {
     SCOPED_TRACE(std::to_string(percent) + "% written");
-    pid_t pid = start(root_, {"plan", "/X"});
+    pid_t pid = start(at(dir), {"plan", "/X"});
     const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (sizeOf(at("plan.$$$")) * 100 < total * percent && Clock::now() < deadline) {
+    while (sizeOf(at(dir + "plan.$$$")) * 100 < total * percent && Clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (killNow(pid)) ++killed;
     if (percent < 100) {
-      EXPECT_TRUE(read("plan.dwg") == original);
+      EXPECT_TRUE(read(dir + "plan.dwg") == original);
     } else {
-      expectComplete("plan.dwg", original, rewritten);
+      expectComplete(dir + "plan.dwg", original, rewritten);
     }
-    if (exists("plan.bk1")) expectComplete("plan.bk1", original, rewritten);
+    if (exists(dir + "plan.bk1")) expectComplete(dir + "plan.bk1", original, rewritten);
   }
   EXPECT_GE(killed, 4);  // the 100% case may have ended by itself
-  exe::Run next = exe::talviren(root_, {"plan", "/X"});
+  exe::Run next = exe::talviren(at(dir), {"plan", "/X"});
   EXPECT_EQ(next.status, 0) << next.out;
-  EXPECT_TRUE(read("plan.dwg") == rewritten);
-  EXPECT_FALSE(exists("plan.$$$"));
+  EXPECT_TRUE(read(dir + "plan.dwg") == rewritten);
+  EXPECT_FALSE(exists(dir + "plan.$$$"));
 }
 
 TEST_F(InterruptedRunTest, KilledAnywhereInABatchOfSmallDrawings) {

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The folder of the extra hard links of a drawing, kept from row to row.
+constexpr const char* kLinks = "links";
+
 constexpr const char* kUnchanged =
     "C:PLAN.DWG left unchanged, the new drawing stays under C:PLAN.$$$.\n";
 
@@ -48,7 +51,8 @@ class ReplaceDrawingTest : public BatchTest {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.what);
       guards.clear();
-      for (const auto& name : entries()) std::filesystem::remove_all(at(name));
+      for (const auto& name : entries())
+        if (name != kLinks) std::filesystem::remove_all(at(name));
       write("plan.dwg", "old");
       if (!row.arrange()) {
         guards.clear();
@@ -129,9 +133,12 @@ TEST_F(ReplaceDrawingTest, ImmutableFiles) {
 TEST_F(ReplaceDrawingTest, DrawingThatCanTakeNoMoreLinks) {
   write("probe", "");
   const bool immutables = situation::Immutable(at("probe")).set();
+  // The links are made once: a later row takes one of them back as the drawing
+  // (whose content is "old" as well) and tops them up again.
   auto fullOfLinks = [this] {
     write("plan.bk1", "older");
-    return situation::fillLinks(at("plan.dwg"), at("links"));
+    if (exists("links/0")) std::filesystem::rename(at("links/0"), at("plan.dwg"));
+    return situation::fillLinks(at("plan.dwg"), at(kLinks));
   };
   std::vector<Row> rows = {
       {"moved to the backup name", true, fullOfLinks, false, "NEW old", "old", std::nullopt, ""},
