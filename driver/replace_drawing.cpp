@@ -6,13 +6,14 @@
 //    entry, before anything else happens.
 // 2. Without backups it replaces the drawing in one atomic rename.
 // 3. With backups the drawing first gets its backup name as a second name (a hard
-//    link; an old backup file is deleted only when it is in the way), and then
-//    the new file replaces the drawing in one atomic rename. The drawing's own
-//    name never goes missing, and the end result is the one of "rename to the
-//    backup name, then rename the new file": the backup is the old file itself
-//    (same data, same date). Where the file system keeps no hard links (FAT), the
-//    drawing is renamed to its backup name instead; if the new file then cannot
-//    take the name, the old drawing is moved back.
+//    link; when that is refused, an old backup file is deleted and the link tried
+//    once more, so an old backup may be lost where no new one can be made, the
+//    drawing never), and then the new file replaces the drawing in one atomic
+//    rename. The drawing's own name never goes missing, and the end result is the
+//    one of "rename to the backup name, then rename the new file": the backup is
+//    the old file itself (same data, same date). Where the file system keeps no
+//    hard links (FAT), the drawing is renamed to its backup name instead; if the
+//    new file then cannot take the name, the old drawing is moved back.
 // Every failure is one line that names the drawing, what failed and where each
 // file is; the drawing then counts as not rewritten.
 #include <cstdio>
@@ -62,11 +63,17 @@ bool replaceWithBackup(const DrawingNames& n) {
   switch (keepBackup(n)) {
     case Backup::linked:
       if (platform::replaceFile(n.tempPath, n.drawingPath) == 0) return true;
-      report(replacing(n), unchanged(n, std::string(" (") + n.backupPath + " is a copy of it)"));
+      // A second name is no independent backup: it goes again where it can.
+      if (platform::deleteFile(n.backupPath) == 0)
+        report(replacing(n), unchanged(n));
+      else
+        report(replacing(n),
+               unchanged(n, std::string(" (") + n.backupPath + " is a second name of it)"));
       return false;
     case Backup::moved: {
       if (platform::renameFile(n.tempPath, n.drawingPath) == 0) return true;
-      const std::string failed = std::string("Unable to rename ") + n.tempPath + " to " + n.drawingPath;
+      const std::string failed =
+          std::string("Unable to rename ") + n.tempPath + " to " + n.drawingPath;
       if (platform::renameFile(n.backupPath, n.drawingPath) == 0)
         report(failed, unchanged(n));
       else

@@ -186,6 +186,30 @@ TEST_F(CopyPassTest, WriteErrorStopsTheRunAndKeepsTheDrawing) {
   }
 }
 
+// The same on a device that is really full: a tmpfs of six pages holds the
+// drawing (four), its old backup (one) and one page of the new drawing.
+TEST_F(CopyPassTest, FullDeviceStopsTheRunAndKeepsTheDrawing) {
+  situation::TmpfsFolder disk(at("disk"), 6 * 4096);
+  if (!disk.mounted()) GTEST_SKIP() << situation::kNoTmpfs;
+  ASSERT_TRUE(generated::make(at("disk/plan.dwg"), 4));
+  const std::string bytes = read("disk/plan.dwg");
+  ASSERT_GT(bytes.size(), 3u * 4096);
+  ASSERT_LE(bytes.size(), 4u * 4096);
+  write("disk/plan.bk1", "old backup");
+  exe::Run r = exe::talviren(at("disk"), {"plan", "/X"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Write error detected -- device full?\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(read("disk/plan.dwg") == bytes);
+  EXPECT_EQ(read("disk/plan.bk1"), "old backup");
+  EXPECT_LE(read("disk/plan.$$$").size(), 4096u);
+  // With room again, the next run overwrites the leftover and succeeds.
+  ASSERT_TRUE(disk.resize(64 * 4096));
+  exe::Run again = exe::talviren(at("disk"), {"plan", "/X"});
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_TRUE(read("disk/plan.bk1") == bytes);
+  EXPECT_FALSE(exists("disk/plan.$$$"));
+}
+
 TEST_F(CopyPassTest, DamagedDrawingIsLeftAsItWas) {
   TALVIREN_REQUIRE_SAMPLES();
   std::string bytes = sampleBytes("ac1009-plain.dwg");

@@ -1,12 +1,13 @@
 // Real file system situations for the tests of failures: an immutable file, a file
 // that can take no more hard links, a run as an unprivileged user, a limit on the
-// size of the files a run writes. Each helper says when the host cannot provide it,
-// so that a test skips with the reason.
+// size of the files a run writes, a small device that fills up. Each helper says
+// when the host cannot provide it, so that a test skips with the reason.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,13 +50,14 @@ class Immutable {
 constexpr const char* kNoImmutable =
     "the file system or the process's privileges do not allow immutable files (chattr +i)";
 
-// Gives the file hard links in `folder` until the file system refuses one more
-// (EMLINK); false when it refuses for another reason or takes more than `most`.
+// Gives the file hard links in `folder` (names 0, 1, ... not yet taken) until the
+// file system refuses one more (EMLINK); false when it refuses for another reason
+// or takes more than `most`.
 inline bool fillLinks(const std::string& file, const std::string& folder, int most = 70000) {
   std::filesystem::create_directories(folder);
   for (int i = 0; i < most; ++i) {
     std::string name = folder + "/" + std::to_string(i);
-    if (link(file.c_str(), name.c_str()) != 0) return errno == EMLINK;
+    if (link(file.c_str(), name.c_str()) != 0 && errno != EEXIST) return errno == EMLINK;
   }
   return false;
 }
@@ -81,5 +83,32 @@ inline std::string fileSizeLimit(long bytes) {
 }
 
 constexpr const char* kNoPrlimit = "prlimit (util-linux) is missing";
+
+// A tmpfs of a given size mounted on a folder for the life of the object: a real
+// device that fills up (ENOSPC), or room for large files that costs no disk I/O.
+class TmpfsFolder {
+ public:
+  TmpfsFolder(std::string folder, long bytes) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options(bytes).c_str()) == 0;
+  }
+  ~TmpfsFolder() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  TmpfsFolder(const TmpfsFolder&) = delete;
+  TmpfsFolder& operator=(const TmpfsFolder&) = delete;
+  bool mounted() const { return mounted_; }
+  bool resize(long bytes) {
+    return mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, options(bytes).c_str()) == 0;
+  }
+
+ private:
+  static std::string options(long bytes) { return "size=" + std::to_string(bytes) + ",mode=0755"; }
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+constexpr const char* kNoTmpfs =
+    "mounting a tmpfs needs root (CAP_SYS_ADMIN) in this namespace";
 
 }  // namespace situation

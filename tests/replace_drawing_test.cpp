@@ -15,6 +15,9 @@
 
 namespace {
 
+// The folder of the extra hard links of a drawing, kept from row to row.
+constexpr const char* kLinks = "links";
+
 constexpr const char* kUnchanged =
     "C:PLAN.DWG left unchanged, the new drawing stays under C:PLAN.$$$.\n";
 
@@ -48,7 +51,8 @@ class ReplaceDrawingTest : public BatchTest {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.what);
       guards.clear();
-      for (const auto& name : entries()) std::filesystem::remove_all(at(name));
+      for (const auto& name : entries())
+        if (name != kLinks) std::filesystem::remove_all(at(name));
       write("plan.dwg", "old");
       if (!row.arrange()) {
         guards.clear();
@@ -111,13 +115,14 @@ TEST_F(ReplaceDrawingTest, ImmutableFiles) {
        replacing + kUnchanged},
       // The drawing can be neither linked nor renamed; an old backup in the way was
       // deleted for the second attempt.
-      {"drawing, with backups", true, immutableDrawing, false, "old", std::nullopt, "NEW old", backup},
+      {"drawing, with backups", true, immutableDrawing, false, "old", std::nullopt, "NEW old",
+       backup},
       {"old backup", true, immutableBackup, false, "old", "older", "NEW old", backup},
-      {"new drawing, with backups", true, [] { return true; }, true, "old", "old", "NEW old",
-       replacing +
-           "C:PLAN.DWG left unchanged (C:PLAN.bk1 is a copy of it), the new drawing stays under "
-           "C:PLAN.$$$.\n"},
-      {"new drawing, without backups", false, [] { return true; }, true, "old", std::nullopt, "NEW old",
+      // The drawing's second name under the backup name is taken away again.
+      {"new drawing, with backups", true, [] { return true; }, true, "old", std::nullopt, "NEW old",
+       replacing + kUnchanged},
+      {"new drawing, without backups", false, [] { return true; }, true, "old", std::nullopt,
+       "NEW old",
        replacing + kUnchanged},
   });
 }
@@ -128,9 +133,12 @@ TEST_F(ReplaceDrawingTest, ImmutableFiles) {
 TEST_F(ReplaceDrawingTest, DrawingThatCanTakeNoMoreLinks) {
   write("probe", "");
   const bool immutables = situation::Immutable(at("probe")).set();
+  // The links are made once: a later row takes one of them back as the drawing
+  // (whose content is "old" as well) and tops them up again.
   auto fullOfLinks = [this] {
     write("plan.bk1", "older");
-    return situation::fillLinks(at("plan.dwg"), at("links"));
+    if (exists("links/0")) std::filesystem::rename(at("links/0"), at("plan.dwg"));
+    return situation::fillLinks(at("plan.dwg"), at(kLinks));
   };
   std::vector<Row> rows = {
       {"moved to the backup name", true, fullOfLinks, false, "NEW old", "old", std::nullopt, ""},

@@ -46,7 +46,8 @@ class ReplacementTest : public TempDirTest {
       skipReason = situation::kNoNobody;
       return false;
     }
-    if (exe::talviren("/", {}, "", prefix).status != 0) {
+    // Without arguments the program only shows its usage text and exits with 0.
+    if (exe::talviren(root_, {}, "", prefix).status != 0) {
       skipReason = "the program cannot be run by the unprivileged user from where it is built";
       return false;
     }
