@@ -14,8 +14,10 @@
 #     byte for byte as from the single run of (b).
 # Each figure is the median of several runs, the commands taking turns; before
 # every timed run the copy it works on is laid out afresh and the disk is synced.
-# The results are printed and written to bench/RESULTS.md (or --out FILE).
-# --quick makes small inputs (a 20 MB drawing, 300 drawings) to try the script.
+# The results are printed and written to bench/RESULTS.md (or --out FILE), keeping
+# that file's hand-written section "What limits these figures".
+# --quick makes small inputs (a 20 MB drawing, 300 drawings) to try the script; it
+# only prints.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(dirname "$here")"
@@ -26,7 +28,7 @@ big=200
 archive_count=5000
 sizes="20 50 100 200"
 work=""
-out="$here/RESULTS.md"
+out=""
 quick=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -38,6 +40,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# A quick try prints its figures only, unless --out names a file.
+[ -n "$out" ] || { [ "$quick" = 1 ] && out=/dev/null || out="$here/RESULTS.md"; }
 
 # --- tools -------------------------------------------------------------------
 need=()
@@ -256,4 +260,11 @@ report() {
   echo "- parallel runs in one folder: $parallel_check"
 }
 
-report | tee "$out"
+# The hand-written section on what limits the figures is kept from the last results.
+notes="$( [ -f "$out" ] && sed -n '/^## What limits these figures/,$p' "$out" || true)"
+{
+  report
+  [ -z "$notes" ] || printf '\n%s\n' "$notes"
+} >"$work/results.md"
+cat "$work/results.md"
+[ "$out" = /dev/null ] || cp "$work/results.md" "$out"
