@@ -133,10 +133,12 @@ class DrawingCopy {
   }
 
   // The entities of one definition up to and including its ENDBLK; false when the
-  // reader stopped before it.
+  // reader stopped before it, or when a BLOCK entity follows the first entity: a
+  // BLOCK opens a definition, so the reading ran on into another definition.
   bool copyDefinitionEntities() {
-    while (dwg::readEntity(in_) == 1) {
+    for (bool first = true; dwg::readEntity(in_) == 1; first = false) {
       const dwg::EntityRecord& entity = *records_.entity;
+      if (!first && entity.type == kTypeBlock) return false;
       if (!entity.erased && entity.type == kTypeBlock && rules_.settings.examineXrefs &&
           records_.entityData->block.xrefPath[0] != '\0')
         rewriteXrefPath(rules_, records_.entityData->block.xrefPath);

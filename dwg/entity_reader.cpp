@@ -50,6 +50,13 @@ HeaderResult readHeaderHere(DrawingRecord& d, EntityRecord& e, uint16_t& extende
   return result;
 }
 
+// True for a record position inside the entities section as the directory bounds
+// it, outside block-definition mode.
+bool insideEntitiesSection(const DrawingRecord& d, int32_t position) {
+  return !d.entityReader.inBlockDefinitions && d.dir.entitiesStart <= position &&
+         position < d.dir.entitiesEnd;
+}
+
 bool damaged(const char* what, int32_t offset) {
   reportDamage(what, offset);
   return false;
@@ -113,6 +120,12 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
     return stopDamaged("file ends inside a block definition", r.recordPosition);
   if (result == HeaderResult::BadLength)
     return stopDamaged("entity shorter than its header", r.recordPosition);
+  // Before the recorded end of the entities section only entity records stand: a
+  // code that is no entity type there, or the end of the file, means the records
+  // up to the end would be lost. (The end marker 0xFF still ends the walk.)
+  if ((result == HeaderResult::NotEntity || result == HeaderResult::EndOfFile) &&
+      insideEntitiesSection(d, r.recordPosition))
+    return stopDamaged("no entity record inside the entities section", r.recordPosition);
   if (result != HeaderResult::Entity) return 0;
   // Inside the block-definitions section the record must lie within it.
   const int32_t recordEnd = pagedTell(d.input) + r.remainingLength - (e.hasExtendedData ? 2 : 0);
@@ -126,6 +139,10 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   deriveEntityId(q, L.entityIdKey, e.entityId);
   if (!readExact(d.input, L.readBuffer, r.remainingLength))
     return stopDamaged("file ends inside an entity", r.recordPosition);
+  // A record of the entities section ends with the section at the latest; one that
+  // runs past its end has a wrong length and would swallow the records it covers.
+  if (insideEntitiesSection(d, r.recordPosition) && recordEnd > d.dir.entitiesEnd)
+    return stopDamaged("entity runs past the end of the entities section", r.recordPosition);
   // The last two bytes of an "AC1009" record are its CRC, never a field.
   std::size_t fields = r.remainingLength;
   if (version == AC1009) fields = fields >= kCrcSize ? fields - kCrcSize : 0;

@@ -109,13 +109,13 @@ bool writeLaterDirectory(DrawingRecord& d, const DrawingInfo& info) {
 bool sealHeaderImage(DrawingRecord& d) {
   uint8_t* image = lib().writeBuffer;
   if (!image || !outputSeek(d, 0)) return false;
-  if (std::fread(image, 1, kAc1009HeaderLength, d.out.file) != kAc1009HeaderLength) return false;
+  if (!outputRead(d, image, kAc1009HeaderLength)) return false;
   sealRecord(image, kAc1009HeaderLength, kSealHeader);
   return outputSeek(d, 0) && outputWrite(d, image, kAc1009HeaderLength);
 }
 
 bool endOfFile(DrawingRecord& d, int32_t& position) {
-  if (std::fseek(d.out.file, 0, SEEK_END) != 0) return false;
+  if (!outputSeekEnd(d)) return false;
   position = outputTell(d);
   return position >= 0;
 }

@@ -21,6 +21,10 @@ struct OutputState {
   int16_t writingBlockDefinitions;
   int32_t extraStart;
   int16_t headerLength;
+  // The stream's position as the writer frame moved it (known after a seek or from
+  // the first tell), so that the tell taken per record costs no system call.
+  int64_t position;
+  bool positionKnown;
 };
 
 }  // namespace dwg

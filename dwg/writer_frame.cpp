@@ -97,7 +97,11 @@ WriteCursor writeBufferCursor() {
 bool outputWrite(DrawingRecord& d, const void* data, std::size_t n) {
   std::FILE* f = d.out.file;
   if (!f) return false;
-  if (n && std::fwrite(data, 1, n, f) != n) return false;
+  if (n && std::fwrite(data, 1, n, f) != n) {
+    d.out.positionKnown = false;
+    return false;
+  }
+  d.out.position += static_cast<int64_t>(n);
   return !std::ferror(f);
 }
 
@@ -107,11 +111,30 @@ bool outputWriteCursor(DrawingRecord& d, const WriteCursor& cursor) {
 
 int32_t outputTell(DrawingRecord& d) {
   if (!d.out.file) return 0;
-  return static_cast<int32_t>(std::ftell(d.out.file));
+  if (!d.out.positionKnown) {
+    d.out.position = std::ftell(d.out.file);
+    d.out.positionKnown = d.out.position >= 0;
+  }
+  return static_cast<int32_t>(d.out.position);
 }
 
 bool outputSeek(DrawingRecord& d, int32_t position) {
-  return d.out.file && position >= 0 && std::fseek(d.out.file, position, SEEK_SET) == 0;
+  d.out.positionKnown = d.out.file && position >= 0 && std::fseek(d.out.file, position, SEEK_SET) == 0;
+  d.out.position = position;
+  return d.out.positionKnown;
+}
+
+bool outputSeekEnd(DrawingRecord& d) {
+  d.out.positionKnown = false;
+  return d.out.file && std::fseek(d.out.file, 0, SEEK_END) == 0;
+}
+
+bool outputRead(DrawingRecord& d, void* data, std::size_t n) {
+  if (!d.out.file) return false;
+  const std::size_t got = std::fread(data, 1, n, d.out.file);
+  d.out.position += static_cast<int64_t>(got);
+  if (got != n) d.out.positionKnown = false;
+  return got == n;
 }
 
 bool outputWriteWord(DrawingRecord& d, uint16_t value) {

@@ -25,6 +25,10 @@ bool outputWrite(DrawingRecord& d, const void* data, std::size_t n);
 bool outputWriteCursor(DrawingRecord& d, const WriteCursor& cursor);
 int32_t outputTell(DrawingRecord& d);
 bool outputSeek(DrawingRecord& d, int32_t position);
+// Positions the output at its end.
+bool outputSeekEnd(DrawingRecord& d);
+// Reads n bytes at the output's current position (after a seek); false when short.
+bool outputRead(DrawingRecord& d, void* data, std::size_t n);
 bool outputWriteWord(DrawingRecord& d, uint16_t value);
 bool outputWriteLong(DrawingRecord& d, uint32_t value);
 

@@ -34,9 +34,17 @@ std::string gSecondOutput;
 driver::Settings gSettings;
 driver::BatchOptions gOptions;
 
+std::string gScratch;
+
+void removeScratch() {
+  for (const std::string* path : {&gInput, &gOutput, &gSecondOutput}) std::remove(path->c_str());
+  ::rmdir(gScratch.c_str());
+}
+
 void setUp() {
   char pattern[] = "/tmp/talviren-fuzz-XXXXXX";
   if (!::mkdtemp(pattern)) std::abort();
+  gScratch = pattern;
   gInput = std::string(pattern) + "/IN.DWG";
   gOutput = std::string(pattern) + "/IN.$$$";
   gSecondOutput = std::string(pattern) + "/IN2.$$$";
@@ -48,6 +56,7 @@ void setUp() {
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   if (!driver::startLibrary()) std::abort();
   std::atexit(driver::stopLibrary);
+  std::atexit(removeScratch);
 }
 
 std::string fileBytes(const std::string& path) {

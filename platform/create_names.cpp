@@ -35,53 +35,48 @@ std::string inCase(std::string_view text, LetterCase wanted) {
 
 // The siblings whose stem the new name takes: those with the exact stem, else those
 // with the stem ignoring case, else those whose DOS name has it; in byte order.
-std::vector<std::size_t> siblingsWithStem(const Listing& dir, std::string_view stem) {
-  enum class Tier { exact, ignoringCase, dosName };
+std::vector<const std::string*> siblingsWithStem(const Listing& dir, std::string_view stem) {
   const std::string upperStem = names::upper(stem);
-  auto matches = [&](Tier tier, std::size_t i) {
-    const std::string_view host = names::hostStem(dir.names[i]);
-    switch (tier) {
-      case Tier::exact: return host == stem;
-      case Tier::ignoringCase: return names::sameIgnoringCase(host, stem);
-      case Tier::dosName: return names::hostStem(dir.dosNames[i]) == upperStem;
+  std::vector<const std::string*> found;
+  const auto sameCase = dir.byUpperStem.find(upperStem);
+  if (sameCase != dir.byUpperStem.end()) {
+    for (const std::string* name : sameCase->second) {
+      if (names::hostStem(*name) == stem) found.push_back(name);
     }
-    return false;
-  };
-  std::vector<std::size_t> found;
-  for (Tier tier : {Tier::exact, Tier::ignoringCase, Tier::dosName}) {
-    for (std::size_t i = 0; i < dir.names.size(); ++i) {
-      if (matches(tier, i)) found.push_back(i);
-    }
-    if (!found.empty()) break;
+    if (found.empty()) found.assign(sameCase->second.begin(), sameCase->second.end());
+    return found;
   }
+  // Valid 8.3 names are all in byUpperStem: only aliases can have the stem as DOS stem.
+  const auto alias = dir.byAliasStem.find(upperStem);
+  if (alias != dir.byAliasStem.end()) found.assign(alias->second.begin(), alias->second.end());
   return found;
 }
 
 // Case for the new extension: that of the first sibling extension with letters, else
 // that of the first sibling's stem.
-LetterCase extensionCase(const Listing& dir, const std::vector<std::size_t>& siblings) {
-  for (std::size_t i : siblings) {
-    const LetterCase found = caseOf(names::hostExtension(dir.names[i]));
+LetterCase extensionCase(const std::vector<const std::string*>& siblings) {
+  for (const std::string* name : siblings) {
+    const LetterCase found = caseOf(names::hostExtension(*name));
     if (found != LetterCase::none) return found;
   }
-  return caseOf(names::hostStem(dir.names[siblings.front()]));
+  return caseOf(names::hostStem(*siblings.front()));
 }
 
 }  // namespace
 
 std::string spellingForCreate(const Listing& dir, std::string_view request, bool& exists) {
-  const int existing = matchEntry(dir, request, Want::anything);
-  exists = existing >= 0;
-  if (exists) return dir.names[static_cast<std::size_t>(existing)];
+  const std::string* existing = matchEntry(dir, request, Want::anything);
+  exists = existing != nullptr;
+  if (exists) return *existing;
   const std::size_t dot = request.rfind('.');
   const std::string_view stem = request.substr(0, dot);
   if (stem.empty()) return std::string(request);
-  const std::vector<std::size_t> siblings = siblingsWithStem(dir, stem);
+  const std::vector<const std::string*> siblings = siblingsWithStem(dir, stem);
   if (siblings.empty()) return std::string(request);
-  std::string result(names::hostStem(dir.names[siblings.front()]));
+  std::string result(names::hostStem(*siblings.front()));
   if (dot == std::string_view::npos) return result;
   // A mixed case leaves the extension as asked.
-  return result + "." + inCase(request.substr(dot + 1), extensionCase(dir, siblings));
+  return result + "." + inCase(request.substr(dot + 1), extensionCase(siblings));
 }
 
 }  // namespace platform::resolve

@@ -34,12 +34,27 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 // has nothing to make durable.
 bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
+// A rename (replacing the target or not), recorded in the kept listings.
+int renameRecorded(const std::string& from, const std::string& to, bool replace) {
+  resolve::beforeChange(from);
+  resolve::beforeChange(to);
+  const int result = replace ? (rename(from.c_str(), to.c_str()) == 0 ? 0 : -1) : renameNoReplace(from, to);
+  if (result == 0) {
+    resolve::noteRemoved(from);
+    resolve::noteAdded(to);
+  }
+  return result;
+}
+
 }  // namespace
 
 int deleteFile(const char* dosName) {
   const std::string path = resolveExisting(dosName);
   if (path.empty() || host::kindOf(path) == host::Kind::directory) return -1;
-  return unlink(path.c_str()) == 0 ? 0 : -1;
+  resolve::beforeChange(path);
+  if (unlink(path.c_str()) != 0) return -1;
+  resolve::noteRemoved(path);
+  return 0;
 }
 
 int renameFile(const char* fromDosName, const char* toDosName) {
@@ -47,7 +62,7 @@ int renameFile(const char* fromDosName, const char* toDosName) {
   bool taken = false;
   const std::string to = resolve::resolveTarget(toDosName, taken);
   if (from.empty() || to.empty() || taken) return -1;
-  return renameNoReplace(from, to);
+  return renameRecorded(from, to, false);
 }
 
 int replaceFile(const char* fromDosName, const char* toDosName) {
@@ -56,7 +71,7 @@ int replaceFile(const char* fromDosName, const char* toDosName) {
   bool exists = false;
   const std::string to = resolve::resolveTarget(toDosName, exists);
   if (to.empty()) return -1;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+  return renameRecorded(from, to, true);
 }
 
 int linkFile(const char* fromDosName, const char* toDosName) {
@@ -64,8 +79,11 @@ int linkFile(const char* fromDosName, const char* toDosName) {
   bool taken = false;
   const std::string to = resolve::resolveTarget(toDosName, taken);
   if (from.empty() || to.empty() || taken) return -1;
+  resolve::beforeChange(to);
   // Flags 0: a symbolic link gets a second name itself, as a rename would move it.
-  return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : -1;
+  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return -1;
+  resolve::noteAdded(to);
+  return 0;
 }
 
 int syncFile(const char* dosName) {

@@ -24,12 +24,11 @@ std::vector<std::string> collectMatches(const char* dosPattern) {
   std::vector<std::string> matches;
   resolve::Located located;
   if (!resolve::locate(dosPattern, located) || located.last.empty()) return matches;
-  const resolve::Listing entries = resolve::listing(located.dir);
+  const resolve::Listing& entries = resolve::freshListing(located.dir);
   std::set<std::string> reported;
-  for (std::size_t i = 0; i < entries.names.size(); ++i) {
-    const std::string& dosName = entries.dosNames[i];
-    if (entries.names[i][0] == '.' || !names::wildcardMatches(located.last, dosName)) continue;
-    if (host::kindOf(host::join(located.dir, entries.names[i])) != host::Kind::regular) continue;
+  for (const auto& [hostName, dosName] : entries.entries) {
+    if (hostName[0] == '.' || !names::wildcardMatches(located.last, dosName)) continue;
+    if (host::kindOf(host::join(located.dir, hostName)) != host::Kind::regular) continue;
     if (reported.insert(dosName).second) matches.push_back(dosName);
   }
   return matches;

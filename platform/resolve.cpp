@@ -65,22 +65,13 @@ bool descend(const std::string& root, std::vector<std::string>& components, cons
     components.push_back(part);
     return true;
   }
-  const Listing entries = listing(dir);
-  const int index = matchEntry(entries, part, Want::directory);
-  if (index < 0) return false;
-  components.push_back(entries.names[static_cast<std::size_t>(index)]);
+  const std::string* match = matchEntry(listing(dir), part, Want::directory);
+  if (match == nullptr) return false;
+  components.push_back(*match);
   return true;
 }
 
 }  // namespace
-
-Listing listing(const std::string& dir) {
-  Listing result;
-  result.dir = dir;
-  result.names = host::listDirectory(dir);
-  result.dosNames = names::dosNames(dir, result.names);
-  return result;
-}
 
 bool locate(const char* dosName, Located& located) {
   Parsed parsed;
@@ -108,21 +99,26 @@ bool locate(const char* dosName, Located& located) {
   return host::kindOf(located.dir) == host::Kind::directory;
 }
 
-int matchEntry(const Listing& dir, std::string_view request, Want want) {
-  auto fits = [&](std::size_t i) {
-    return want == Want::anything || host::kindOf(host::join(dir.dir, dir.names[i])) == host::Kind::directory;
+const std::string* matchEntry(const Listing& dir, std::string_view request, Want want) {
+  auto fits = [&](const std::string& name) {
+    return want == Want::anything || host::kindOf(host::join(dir.dir, name)) == host::Kind::directory;
   };
+  const auto exact = dir.entries.find(std::string(request));
+  if (exact != dir.entries.end() && fits(exact->first)) return &exact->first;
   const std::string upperRequest = names::upper(request);
-  for (std::size_t i = 0; i < dir.names.size(); ++i) {
-    if (dir.names[i] == request && fits(i)) return static_cast<int>(i);
+  const auto sameCase = dir.byUpperStem.find(std::string(names::hostStem(upperRequest)));
+  if (sameCase != dir.byUpperStem.end()) {
+    for (const std::string* name : sameCase->second) {
+      if (names::sameIgnoringCase(*name, request) && fits(*name)) return name;
+    }
   }
-  for (std::size_t i = 0; i < dir.names.size(); ++i) {
-    if (names::sameIgnoringCase(dir.names[i], request) && fits(i)) return static_cast<int>(i);
+  const auto alias = dir.byAliasStem.find(std::string(names::hostStem(upperRequest)));
+  if (alias != dir.byAliasStem.end()) {
+    for (const std::string* name : alias->second) {
+      if (dir.entries.at(*name) == upperRequest && fits(*name)) return name;
+    }
   }
-  for (std::size_t i = 0; i < dir.names.size(); ++i) {
-    if (dir.dosNames[i] == upperRequest && fits(i)) return static_cast<int>(i);
-  }
-  return -1;
+  return nullptr;
 }
 
 std::string dosPathOf(const std::string& hostPath) {
@@ -132,14 +128,11 @@ std::string dosPathOf(const std::string& hostPath) {
   for (std::size_t at = 0; at < components.size(); ++at) {
     const std::string& component = components[at];
     const Want want = at + 1 < components.size() ? Want::directory : Want::anything;
-    const Listing entries = listing(dir);
+    const Listing& entries = listing(dir);
     std::string shown = component;
-    for (std::size_t i = 0; i < entries.names.size(); ++i) {
-      if (entries.names[i] != component) continue;
-      if (matchEntry(entries, entries.dosNames[i], want) == static_cast<int>(i)) {
-        shown = entries.dosNames[i];
-      }
-      break;
+    const auto entry = entries.entries.find(component);
+    if (entry != entries.entries.end() && matchEntry(entries, entry->second, want) == &entry->first) {
+      shown = entry->second;
     }
     result += "\\" + shown;
     dir = host::join(dir, component);
@@ -153,8 +146,7 @@ std::string resolveTarget(const char* dosName, bool& exists) {
   Located located;
   if (!locate(dosName, located)) return {};
   if (located.last.empty() || names::hasWildcard(located.last)) return {};
-  const Listing entries = listing(located.dir);
-  return host::join(located.dir, spellingForCreate(entries, located.last, exists));
+  return host::join(located.dir, spellingForCreate(listing(located.dir), located.last, exists));
 }
 
 }  // namespace platform::resolve
@@ -168,10 +160,10 @@ std::string resolveExisting(const char* dosName) {
   if (names::hasWildcard(located.last)) return {};
   const std::string exact = host::join(located.dir, located.last);
   if (host::kindOf(exact) != host::Kind::missing) return exact;
-  const resolve::Listing entries = resolve::listing(located.dir);
-  const int index = resolve::matchEntry(entries, located.last, resolve::Want::anything);
-  if (index < 0) return {};
-  return host::join(located.dir, entries.names[static_cast<std::size_t>(index)]);
+  const std::string* match =
+      resolve::matchEntry(resolve::listing(located.dir), located.last, resolve::Want::anything);
+  if (match == nullptr) return {};
+  return host::join(located.dir, *match);
 }
 
 std::string resolveForCreate(const char* dosName) {

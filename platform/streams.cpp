@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/open_file.h"
+#include "platform/resolve.h"
 
 namespace platform {
 
@@ -29,7 +30,10 @@ std::FILE* openStream(const char* dosName, const char* mode) {
   if (mode[0] == 'w' || mode[0] == 'a') {
     const std::string path = resolveForCreate(dosName);
     if (path.empty()) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    resolve::beforeChange(path);
+    std::FILE* stream = std::fopen(path.c_str(), mode);
+    if (stream != nullptr) resolve::noteAdded(path);
+    return stream;
   }
   return nullptr;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dwg/table_layouts.h"
+
 namespace dmap {
 
 struct TableSpan {
@@ -115,6 +117,34 @@ inline DrawingMap mapDrawing(const std::string& b) {
   // Entities reached by jumps may lie in the extra section.
   if (m.extraEnd > m.extraStart && m.extraEnd > m.contentEnd) m.contentEnd = m.extraEnd;
   return m;
+}
+
+// The drawing with one record of its block-definitions section cut out and
+// everything after it moved back: the section size, the extra-section bounds and
+// the entity offsets of the BLOCK records behind it are corrected, so only the
+// record itself is missing.
+inline std::string withoutDefinitionRecord(const std::string& original, const DrawingMap& m,
+                                           const EntitySpan& e) {
+  std::string b = original;
+  b.erase(e.offset, e.length);
+  auto moveBack = [&](uint32_t at, uint32_t flags) {
+    uint32_t value = longAt(b, at);
+    if ((value & ~flags) > e.offset) putLong(b, at, value - e.length);
+  };
+  putLong(b, 0x20, longAt(b, 0x20) - e.length);
+  moveBack(0x24, 0);
+  moveBack(0x28, 0xC0000000u);
+  if (const TableSpan* blocks = m.table(0)) {
+    const uint32_t field = static_cast<uint32_t>(dwg::blockEntityOffsetAt(static_cast<int16_t>(m.version)));
+    for (int32_t i = 0; i < blocks->count; ++i) {
+      const uint32_t at = blocks->record(i) + field;
+      const uint32_t value = longAt(b, at);
+      const uint32_t offset = value & dwg::kBlockEntityOffsetMask;
+      if (m.blocksStart + offset > e.offset)
+        putLong(b, at, (value & ~dwg::kBlockEntityOffsetMask) | (offset - e.length));
+    }
+  }
+  return b;
 }
 
 }  // namespace dmap

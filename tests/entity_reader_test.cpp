@@ -109,10 +109,47 @@ TEST_P(EntityReader, EndMarkerAndCodesThatAreNoEntityStopTheWalkForGood) {
     dwg::rewindEntities(in.handle);
     EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
     EXPECT_EQ(dwg::readEntity(in.handle), 0);
-    EXPECT_FALSE(dwg::drawingDamaged());
+    // The end marker ends the section; a code that is no entity type before the
+    // section's recorded end would cost the records after it: damage.
+    EXPECT_EQ(dwg::drawingDamaged(), code != 0xFF);
     dwg::rewindEntities(in.handle);
     EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
   }
+}
+
+// A file that ends before the recorded end of its entities section has lost the
+// records up to it; a file that ends with the section has not.
+TEST_P(EntityReader, FileEndBeforeTheSectionEndIsDamage) {
+  ASSERT_TRUE(run.ok);
+  for (int32_t missing : {0, 1, 40}) {
+    SCOPED_TRACE(missing);
+    Bytes file = padding(kPad);
+    append(file, endblk(1));
+    const int32_t end = static_cast<int32_t>(file.size()) + missing;
+    InputDrawing in(dir, file, dwg::AC1004, {kPad, end, end, end});
+    dwg::rewindEntities(in.handle);
+    EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
+    EXPECT_EQ(dwg::readEntity(in.handle), 0);
+    EXPECT_EQ(dwg::drawingDamaged(), missing > 0);
+  }
+}
+
+// A record that starts inside the entities section and ends past its recorded end
+// has a wrong length (it would cover the records after it): damage.
+TEST_P(EntityReader, RecordRunningPastTheSectionEndIsDamage) {
+  ASSERT_TRUE(run.ok);
+  Bytes file = padding(kPad);
+  append(file, endblk(1));
+  const int32_t second = append(file, endblk(2));
+  append(file, endblk(3));
+  InputDrawing in(dir, file, dwg::AC1004, {kPad, second + 3, second + 3, second + 3});
+  dwg::rewindEntities(in.handle);
+  EXPECT_EQ(layersRead(in.handle), (std::vector<int>{1}));
+  EXPECT_EQ(dwg::readEntity(in.handle), 0);
+  EXPECT_TRUE(dwg::drawingDamaged());
+  EXPECT_NE(std::string(dwg::damageReason()).find("past the end of the entities section"),
+            std::string::npos)
+      << dwg::damageReason();
 }
 
 // A jump with bit 31 clear goes to an absolute position, with bit 31 set into the

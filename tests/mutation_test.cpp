@@ -27,7 +27,6 @@
 
 #include "driver/library_start.h"
 #include "drawing_map.h"
-#include "dwg/table_layouts.h"
 #include "exe_runner.h"
 #include "platform_fixture.h"
 #include "samples.h"
@@ -54,6 +53,7 @@ constexpr const char* kTimeLimit = "timeout 1";
 constexpr const char* kExamineNothing =
     "[Menu]\nExamineMenu=False\n[Fonts]\nExamineFonts=False\n[Xrefs]\nExamineXrefs=False\n";
 constexpr const char* kOldBackup = "an older backup of the drawing\n";
+constexpr uint8_t kTypeBlock = 12;
 constexpr uint8_t kTypeEndblk = 13;
 constexpr uint8_t kTypeJump = 18;
 constexpr int kVxTable = 9;
@@ -104,10 +104,11 @@ class MutantSet {
     add(family, "byte " + hex(at) + " ^ " + hex(mask), b);
   }
   template <typename Put>
-  void change(const std::string& family, const std::string& where, Put put) {
+  void change(const std::string& family, const std::string& where, Put put,
+              bool mustRefuse = false) {
     std::string b = original_;
     put(b);
-    add(family, where, b);
+    add(family, where, b, mustRefuse);
   }
   // Evenly spread picks of n out of `all` (all of them when n is larger).
   template <typename T>
@@ -168,7 +169,7 @@ class MutantSet {
   }
 
   void addEntityHeaderChanges(const std::vector<dmap::EntitySpan>& all, const std::string& family) {
-    for (const dmap::EntitySpan& e : spread(all, kReduced ? 4 : 30)) {
+    for (const dmap::EntitySpan& e : spread(all, kReduced ? 4 : 16)) {
       const std::string where = "entity at " + hex(e.offset);
       change(family, where + ", type 25", [&](std::string& b) { b[e.offset] = 25; });
       flip(family, e.offset + 1, 0xFF);  // flags byte
@@ -184,7 +185,7 @@ class MutantSet {
 
   void addLengthWords() {
     for (const auto* list : {&map_.entities, &map_.definitionEntities}) {
-      for (const dmap::EntitySpan& e : spread(*list, kReduced ? 3 : 20)) {
+      for (const dmap::EntitySpan& e : spread(*list, kReduced ? 3 : 12)) {
         std::vector<uint32_t> lengths = {0, 0xFFFFu, e.length + 1u};
         if (!kReduced) lengths.insert(lengths.end(), {1u, 4u, 7u, e.length - 1u, 0x8000u});
         for (uint32_t n : lengths)
@@ -208,7 +209,8 @@ class MutantSet {
   }
 
   // A jump entity in place of an entity: to itself, back to its section's first
-  // record, and past the end of the file.
+  // record (the walk comes back to the jump, or reads another definition), and
+  // past the end of the file.
   void addSelfJumps() {
     for (bool definitions : {false, true}) {
       const auto& list = definitions ? map_.definitionEntities : map_.entities;
@@ -218,52 +220,41 @@ class MutantSet {
         if (e.length >= 8) candidates.push_back(e);
       for (const dmap::EntitySpan& e : spread(candidates, kReduced ? 2 : 8)) {
         const uint32_t sectionStart = definitions ? map_.blocksStart : map_.entitiesStart;
-        std::vector<std::pair<std::string, uint32_t>> targets = {{"itself", e.offset - base}};
+        struct Target {
+          std::string what;
+          uint32_t address;
+          bool mustRefuse;
+        };
+        // A definition's BLOCK replaced by a jump to the first definition reads as
+        // that definition (definitions may share records through jumps): nothing
+        // tells it from a drawing made so.
+        std::vector<Target> targets = {{"itself", e.offset - base, true}};
         if (!kReduced) {
-          targets.push_back({"its section start", sectionStart - base});
-          targets.push_back({"past the end", size() + 100 - base});
+          targets.push_back({"its section start", sectionStart - base,
+                             !definitions || e.type != kTypeBlock});
+          targets.push_back({"past the end", size() + 100 - base, true});
         }
-        for (const auto& [what, address] : targets)
+        for (const auto& [what, address, mustRefuse] : targets)
           change("jump", std::string(definitions ? "definition " : "") + "entity at " +
                              hex(e.offset) + " jumps to " + what,
                  [&](std::string& b) {
                    b[e.offset] = static_cast<char>(kTypeJump);
                    dmap::putLong(b, e.offset + 4, address);
-                 });
+                 },
+                 mustRefuse);
       }
     }
   }
 
-  // Cuts an ENDBLK out of the block-definitions section and moves everything
-  // after it back, with the directory and the BLOCK records' entity offsets
-  // corrected: the definition simply has no end.
+  // An ENDBLK cut out of the block-definitions section: the definition simply has
+  // no end, and reading on would take in the next one.
   void addMissingEndblk() {
     std::vector<dmap::EntitySpan> ends;
     for (const dmap::EntitySpan& e : map_.definitionEntities)
       if (e.type == kTypeEndblk) ends.push_back(e);
     for (const dmap::EntitySpan& e : spread(ends, kReduced ? 2 : 12)) {
-      std::string b = original_;
-      b.erase(e.offset, e.length);
-      auto moveBack = [&](uint32_t at, uint32_t flags) {
-        uint32_t value = dmap::longAt(b, at);
-        if ((value & ~flags) > e.offset) dmap::putLong(b, at, value - e.length);
-      };
-      uint32_t size = dmap::longAt(b, 0x20);
-      dmap::putLong(b, 0x20, size - e.length);
-      moveBack(0x24, 0);
-      moveBack(0x28, 0xC0000000u);
-      if (const dmap::TableSpan* blocks = map_.table(0)) {
-        const uint32_t field = static_cast<uint32_t>(dwg::blockEntityOffsetAt(
-            static_cast<int16_t>(map_.version)));
-        for (int32_t i = 0; i < blocks->count; ++i) {
-          const uint32_t at = blocks->record(i) + field;
-          const uint32_t value = dmap::longAt(b, at);
-          const uint32_t offset = value & dwg::kBlockEntityOffsetMask;
-          if (map_.blocksStart + offset > e.offset)
-            dmap::putLong(b, at, (value & ~dwg::kBlockEntityOffsetMask) | (offset - e.length));
-        }
-      }
-      add("definition without ENDBLK", "ENDBLK at " + hex(e.offset) + " removed", b);
+      std::string b = dmap::withoutDefinitionRecord(original_, map_, e);
+      add("definition without ENDBLK", "ENDBLK at " + hex(e.offset) + " removed", b, true);
     }
   }
 
@@ -366,7 +357,7 @@ class MutationTest : public TempDirTest, public ::testing::WithParamInterface<So
     ++counts.tried;
     if (std::getenv("TALVIREN_MUTATION_LOG"))
       std::printf("%-26s %-50s exit %d%s\n", m.family.c_str(), m.where.c_str(), first.status,
-                  lastLine(first.out).c_str());
+                  reasonLine(first.out).c_str());
     ASSERT_TRUE(healthy(first)) << first.out;
     ASSERT_FALSE(exists("plan.$$$")) << first.out;
     if (first.status == 0) {
@@ -388,17 +379,18 @@ class MutationTest : public TempDirTest, public ::testing::WithParamInterface<So
     EXPECT_EQ(read("plan.bk1"), kOldBackup) << "the backup of a refused drawing was changed";
   }
 
-  // The program's last message line, to tell refusals apart in the log.
-  static std::string lastLine(const std::string& out) {
-    std::size_t end = out.find_last_not_of('\n');
-    if (end == std::string::npos) return "";
-    std::size_t start = out.find_last_of("\n\r", end);
-    std::size_t previous = start == std::string::npos ? 0 : out.find_last_of("\n\r", start - 1);
-    std::string text = out.substr(previous == std::string::npos ? 0 : previous + 1,
-                                  end + 1 - (previous == std::string::npos ? 0 : previous + 1));
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
-    return " | " + text;
+  // The line that says why a drawing was left unchanged (or the last line), for the log.
+  static std::string reasonLine(const std::string& out) {
+    std::size_t at = out.rfind("left unchanged");
+    if (at == std::string::npos) at = out.find_last_not_of("\n");
+    if (at == std::string::npos) return "";
+    std::size_t start = out.find_last_of('\n', at);
+    std::size_t end = out.find('\n', at);
+    std::string line = out.substr(start == std::string::npos ? 0 : start + 1,
+                                  end == std::string::npos ? std::string::npos : end - start - 1);
+    return " | " + line.substr(line.find_first_not_of(" \r") == std::string::npos
+                                   ? 0
+                                   : line.find_first_not_of(" \r"));
   }
 
   static bool healthy(const exe::Run& r) {

@@ -1,40 +1,24 @@
 // mkdrawing: writes a valid drawing of any version through the library's own
 // writer (see tools/lib/drawing_maker.h), of a requested size or entity count,
-// deterministic from a seed.
+// deterministic from a seed. It streams: memory does not grow with the size.
 //
 //   mkdrawing [-v AC1009] [-s 200M | -n 5000] [-r seed] OUTPUT
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "driver/library_start.h"
 #include "dwg/library.h"
 #include "tools/lib/drawing_maker.h"
+#include "tools/lib/tool_arguments.h"
 
 namespace {
 
 void usage() {
   std::fputs(
       "Usage: mkdrawing [-v AC1002|AC1003|AC1004|AC1006|AC1009] [-s SIZE[K|M|G] | -n ENTITIES]\n"
-      "                 [-r SEED] OUTPUT\n",
+      "                 [-r SEED] OUTPUT\n"
+      "  -s  size of the whole file (at most 2000M); -n  number of entities (default 200)\n",
       stderr);
-}
-
-// "200M" -> 209715200.
-bool parseSize(const char* text, int64_t& size) {
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  if (end == text || value < 0) return false;
-  double unit = 1;
-  switch (*end) {
-    case 'k': case 'K': unit = 1024.0; ++end; break;
-    case 'm': case 'M': unit = 1024.0 * 1024; ++end; break;
-    case 'g': case 'G': unit = 1024.0 * 1024 * 1024; ++end; break;
-    default: break;
-  }
-  if (*end) return false;
-  size = static_cast<int64_t>(value * unit);
-  return true;
 }
 
 bool parseArguments(int argc, char** argv, tools::DrawingPlan& plan) {
@@ -45,12 +29,13 @@ bool parseArguments(int argc, char** argv, tools::DrawingPlan& plan) {
       plan.version = dwg::lookupVersion(argv[++i]);
       if (plan.version < 0) return false;
     } else if (a == "-s" && hasValue) {
-      if (!parseSize(argv[++i], plan.targetSize)) return false;
+      if (!tools::parseSize(argv[++i], plan.targetSize)) return false;
+      if (plan.targetSize > tools::kMaxDrawingSize) return false;
     } else if (a == "-n" && hasValue) {
-      plan.entityCount = std::strtoll(argv[++i], nullptr, 10);
+      if (!tools::parseCount(argv[++i], plan.entityCount)) return false;
     } else if (a == "-r" && hasValue) {
-      plan.seed = std::strtoull(argv[++i], nullptr, 10);
-    } else if (a[0] != '-' && plan.output.empty()) {
+      if (!tools::parseSeed(argv[++i], plan.seed)) return false;
+    } else if (!a.empty() && a[0] != '-' && plan.output.empty()) {
       plan.output = a;
     } else {
       return false;

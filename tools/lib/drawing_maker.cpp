@@ -29,6 +29,11 @@ constexpr int kStyleCount = 4;
 // insert of DOOR), *D0 (the block of the dimensions), and in "AC1009" the xref BASE.
 enum BlockIndex { kDoor, kTitle, kNest, kDimBlock, kXref, kBlockSlots };
 constexpr const char* kBlockNames[] = {"DOOR", "TITLE", "NEST", "*D0", "BASE"};
+// Bytes that follow the entities section (tables, block definitions, and in
+// "AC1009" the sentinels and the trailer), per version: the entities stop this
+// far before the requested size so that the whole file comes out at that size.
+constexpr int32_t kTailBytes[] = {2298, 2298, 2282, 2742, 4037};
+static_assert(sizeof kTailBytes / sizeof kTailBytes[0] == dwg::AC1009 + 1);
 
 class Maker {
  public:
@@ -180,14 +185,15 @@ class Maker {
     if (pick < 60) return circle();
     if (pick < 72) return text();
     if (pick < 84) return polyline();
-    if (pick < 92) return attributedInsert(random_.chance(50) ? kTitle : kNest);
+    if (pick < 91) return attributedInsert(random_.chance(50) ? kTitle : kNest);
+    if (pick < 92) return attributedInsert(later(dwg::AC1009) ? kXref : kDoor);
     if (later(dwg::AC1003) && pick < 97) return dimension();
     line();
   }
 
   bool moreEntities() {
     if (!ok_) return false;
-    if (plan_.targetSize > 0) return written() < plan_.targetSize;
+    if (plan_.targetSize > 0) return written() < plan_.targetSize - kTailBytes[plan_.version];
     return entitiesWritten_ < plan_.entityCount;
   }
   void writeEntities() {
@@ -348,6 +354,8 @@ class Maker {
 }  // namespace
 
 bool makeDrawing(const DrawingPlan& plan) {
+  if (plan.version < dwg::AC1002 || plan.version > dwg::AC1009) return false;
+  if (plan.targetSize < 0 || plan.targetSize > kMaxDrawingSize) return false;
   dwg::resetDrawingDefaults();
   dwg::DrawingHandle out = dwg::createDrawing(plan.output.c_str(), plan.version, 0);
   if (out == 0) return false;

@@ -14,13 +14,18 @@ namespace tools {
 
 struct DrawingPlan {
   int16_t version = 4;       // version index
-  int64_t targetSize = 0;    // bytes of the entities section to aim for; 0 = use entityCount
+  int64_t targetSize = 0;    // bytes of the whole file to aim for; 0 = use entityCount
   int64_t entityCount = 200;  // entities of the entities section (groups count as one)
   uint64_t seed = 1;
   std::string output;        // DOS name (a host path works as a name on drive C:)
 };
 
-// True when the drawing was written completely.
+// The largest targetSize: file addresses are 32-bit signed longs.
+constexpr int64_t kMaxDrawingSize = 2000LL << 20;
+
+// True when the drawing was written completely. A drawing with a targetSize is
+// at least that large (when the size is above the fixed tables and block
+// definitions, about 3 to 6 KB) and larger by at most one entity group.
 bool makeDrawing(const DrawingPlan& plan);
 
 }  // namespace tools
