@@ -74,9 +74,20 @@
 //   It also fails where the host file system keeps no hard links (FAT, some
 //   network file systems) or refuses one (an immutable file; a file of another
 //   user under fs.protected_hardlinks): callers then fall back to a rename.
-// - Cost: every look-up that is not spelled exactly as on the host reads the
-//   directory (about 6 ms for 5000 entries); nothing is cached but the aliases, so
-//   changes made by other programs are always seen.
+// - Cost: a directory is read once and its listing kept for the life of the
+//   process, indexed by stem, so a look-up costs a stat of the directory and a few
+//   map searches however many entries it has (reading a folder of 10,000 entries
+//   at every look-up made a batch over it quadratic: 371 s for 5,000 drawings).
+//   The kept listing is used only while the directory's stamp (device, inode,
+//   modification and change time, to the nanosecond) is as recorded; any change by
+//   another program changes the stamp (Linux gives a change that follows a stat a
+//   new fine-grained time), and the directory is read again. The layer's own
+//   creates, deletes, renames and links update the kept listing and record the new
+//   stamp. A change by another program in the microseconds between one of the
+//   layer's own changes and that record is not seen until the directory changes
+//   again (on kernels with coarse directory times: within one clock tick); runs of
+//   this program side by side on separate drawings are not affected, as each looks
+//   up only its own drawings' names. Directory search always reads the directory.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
 //   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads

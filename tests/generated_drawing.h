@@ -12,8 +12,8 @@
 
 namespace generated {
 
-// Writes a drawing of the version index at a host path; `targetSize` bytes of
-// entities when non-zero, else the maker's default content. Starts and stops the
+// Writes a drawing of the version index at a host path; of about `targetSize`
+// bytes (the whole file) when non-zero, else the maker's default content. Starts and stops the
 // library around the write.
 inline bool make(const std::string& hostPath, int16_t version, int64_t targetSize = 0,
                  uint64_t seed = 1) {

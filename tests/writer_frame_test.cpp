@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "dwg/allocation.h"
 #include "dwg/crc.h"
@@ -218,6 +219,23 @@ TEST(Sentinels, EndSentinelsAreInvertedStartsAndAllDiffer) {
 TEST(Crc, PublishedVectorsAndSealing) {
   const char* check = "123456789";
   EXPECT_EQ(dwg::crc16(0, reinterpret_cast<const uint8_t*>(check), 9), 0xBB3D);
+  // The CRC runs eight bytes a step: every length and split point must give what one
+  // byte at a time gives (CRC-16/ARC bit by bit, the definition).
+  auto bitwise = [](uint16_t crc, const uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      crc ^= p[i];
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    return crc;
+  };
+  std::vector<uint8_t> bytes(40);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(dwg::crc16(0xC0C1, bytes.data(), n), bitwise(0xC0C1, bytes.data(), n));
+    const std::size_t half = n / 3;
+    EXPECT_EQ(dwg::crc16(dwg::crc16(0, bytes.data(), half), bytes.data() + half, n - half), bitwise(0, bytes.data(), n));
+  }
   struct Case {
     uint16_t word, stored;
   };

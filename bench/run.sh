@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# The speed and memory benchmark: TALVIREN against a plain durable copy (cp + sync)
+# of the same files, on this machine, in one run.
+#
+#   bench/run.sh [--quick] [--runs N] [--dir FOLDER] [--out FILE]
+#
+# (a) one 200 MB "AC1009" drawing: `talviren NAME /X` (backups on) against
+#     `cp` + `sync`; peak memory for it and for a 2 MB drawing; times for 20, 50,
+#     100 and 200 MB drawings.
+# (b) a folder of 5,000 drawings of 20 to 200 KB of every version: one
+#     `talviren '*' /X` run against `cp -r` + `sync`.
+# (c) the same folder on every core: `find` + `split` into @ list files, one
+#     `talviren` per list side by side (`xargs -P`); the drawings must come out
+#     byte for byte as from the single run of (b).
+# Each figure is the median of several runs, the commands taking turns; before
+# every timed run the copy it works on is laid out afresh and the disk is synced.
+# The results are printed and written to bench/RESULTS.md (or --out FILE).
+# --quick makes small inputs (a 20 MB drawing, 300 drawings) to try the script.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(dirname "$here")"
+
+runs=5
+archive_runs=3
+big=200
+archive_count=5000
+sizes="20 50 100 200"
+work=""
+out="$here/RESULTS.md"
+quick=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1; big=20; archive_count=300; sizes="5 10 20"; runs=3 ;;
+    --runs) runs="$2"; archive_runs="$2"; shift ;;
+    --dir) work="$2"; shift ;;
+    --out) out="$2"; shift ;;
+    *) echo "usage: bench/run.sh [--quick] [--runs N] [--dir FOLDER] [--out FILE]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+# --- tools -------------------------------------------------------------------
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+  else
+    echo "Missing: ${need[*]} (run as root to install them with apt-get)" >&2
+    exit 1
+  fi
+fi
+build="$repo/build/bench"
+mkdir -p "$repo/build"
+if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVIREN_TESTS=OFF &&
+  cmake --build "$build" -j "$(nproc)" --target talviren mkdrawing mkarchive; } >"$repo/build/bench.log" 2>&1; then
+  cat "$repo/build/bench.log" >&2
+  exit 1
+fi
+talviren="$build/talviren"
+mkdrawing="$build/mkdrawing"
+mkarchive="$build/mkarchive"
+
+# --- work folder and disk space ------------------------------------------------
+[ -n "$work" ] || work="$(mktemp -d /tmp/talviren-bench.XXXXXX)"
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+trap 'rm -rf "$work"' EXIT
+# The drawings of (a), the archive three times over (source, TALVIREN's copy with
+# its backups, the cp copy) and room to spare.
+need_mb=$(( (big + 100 + 50 + 20 + 2) * 4 + archive_count * 110 * 4 / 1024 + 500 ))
+free_mb=$(df -Pm "$work" | awk 'NR == 2 { print $4 }')
+if [ "$free_mb" -lt "$need_mb" ]; then
+  echo "Not enough disk space in $work: $free_mb MB free, $need_mb MB needed" >&2
+  exit 1
+fi
+cd "$work"
+mkdir -p src run lists
+
+# --- measuring -----------------------------------------------------------------
+# timed FILE CMD...: runs CMD (output dropped), appends "wall user sys maxrss_kb" to
+# FILE in the work folder.
+timed() {
+  local file="$1"
+  shift
+  /usr/bin/time -f '%e %U %S %M' -o "$work/.time" "$@" >/dev/null 2>&1 ||
+    echo "warning: a run ended with a failure status: $*" >&2
+  tail -1 "$work/.time" >>"$work/$file"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_of() { awk -v c="$2" '{ print $c }' "$1"; }
+med() { column_of "$1" "${2:-1}" | median; }
+maxof() { column_of "$1" "$2" | sort -n | tail -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+mbps() { awk -v bytes="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%.0f", bytes / 1048576 / s; else print "n/a" }'; }
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v + 0 <= limit + 0) ? "meets" : "MISSES" }'; }
+settle() { sync; sleep 0.2; }
+
+# --- inputs --------------------------------------------------------------------
+echo "Making the drawings in $work ..."
+for s in 2 $sizes; do
+  [ -f "src/d$s.dwg" ] || "$mkdrawing" -v AC1009 -s "${s}M" -r "$s" "src/d$s.dwg"
+done
+[ -f "src/d$big.dwg" ] || "$mkdrawing" -v AC1009 -s "${big}M" -r 7 "src/d$big.dwg"
+mkdir -p src/archive
+"$mkarchive" -n "$archive_count" -s 20K-200K -r 11 src/archive
+archive_bytes=$(du -sb src/archive | awk '{ print $1 }')
+settle
+
+# One drawing: talviren NAME /X, backups on, in a fresh copy in run/.
+drawing_run() {
+  local size="$1" file="$2"
+  rm -rf run && mkdir run && cp "src/d$size.dwg" run/ && settle
+  (cd run && timed "$file" "$talviren" "d$size" /X)
+}
+copy_run() {
+  local size="$1" file="$2" durable="$3"
+  rm -rf run && mkdir run && settle
+  if [ "$durable" = 1 ]; then
+    timed "$file" sh -c "cp src/d$size.dwg run/copy.dwg && sync"
+  else
+    timed "$file" cp "src/d$size.dwg" run/copy.dwg
+  fi
+}
+
+echo "(a) one ${big} MB drawing, $runs runs each ..."
+rm -f a.*
+for _ in $(seq "$runs"); do
+  drawing_run "$big" a.tv
+  copy_run "$big" a.cps 1
+  copy_run "$big" a.cp 0
+done
+drawing_run 2 a.small
+for s in $sizes; do
+  rm -f "size.$s"
+  for _ in $(seq "$runs"); do drawing_run "$s" "size.$s"; done
+done
+
+archive_run() {
+  local file="$1"
+  rm -rf run && cp -r src/archive run && settle
+  (cd run && timed "$file" "$talviren" '*' /X)
+}
+archive_copy() {
+  local file="$1" durable="$2"
+  rm -rf run && mkdir run && settle
+  if [ "$durable" = 1 ]; then
+    timed "$file" sh -c "cp -r src/archive run/copy && sync"
+  else
+    timed "$file" cp -r src/archive run/copy
+  fi
+}
+cores=$(nproc)
+# Every core: the drawings split round robin into one @ list per core, each list
+# named with backslashes (a slash would start a switch).
+cat >parallel.sh <<EOF
+cd run || exit 1
+find . -maxdepth 1 -name '*.dwg' -printf '%f\n' | split -n r/$cores - ../lists/part.
+ls ../lists | xargs -P $cores -I{} "$talviren" x '@..\lists\{}' /X
+EOF
+parallel_run() {
+  local file="$1"
+  rm -rf run lists && mkdir lists && cp -r src/archive run && settle
+  timed "$file" sh parallel.sh
+}
+
+echo "(b) $archive_count drawings in one folder, $archive_runs runs each ..."
+rm -f b.*
+for _ in $(seq "$archive_runs"); do
+  archive_copy b.cps 1
+  archive_copy b.cp 0
+  archive_run b.tv
+done
+# The single run's drawings, kept to compare with the parallel runs' drawings.
+rm -rf single && mv run single
+
+echo "(c) the same folder on $cores cores, $archive_runs runs ..."
+for _ in $(seq "$archive_runs"); do parallel_run c.tv; done
+# Runs side by side in one folder must not disturb each other: every drawing is
+# rewritten once (a backup each, no temporary file left) and comes out as from
+# the single run.
+parallel_check="every drawing rewritten once and identical to the single run's copy"
+[ "$(find run -name '*.dwg' | wc -l)" = "$archive_count" ] || parallel_check="MISSES: drawings lost"
+[ "$(find run -name '*.bk1' | wc -l)" = "$archive_count" ] || parallel_check="MISSES: backups missing"
+[ -z "$(find run -name '*.$$$')" ] || parallel_check="MISSES: temporary files left"
+diff -r -q single run >/dev/null || parallel_check="MISSES: drawings differ from the single run's"
+
+# --- results -------------------------------------------------------------------
+big_bytes=$(stat -c %s "src/d$big.dwg")
+a_tv=$(med a.tv); a_cps=$(med a.cps); a_cp=$(med a.cp)
+a_rss=$(maxof a.tv 4); small_rss=$(maxof a.small 4)
+b_tv=$(med b.tv); b_cps=$(med b.cps); b_cp=$(med b.cp); b_rss=$(maxof b.tv 4)
+c_tv=$(med c.tv)
+rss_gap=$(( a_rss > small_rss ? a_rss - small_rss : small_rss - a_rss ))
+rss_verdict=$(awk -v g="$rss_gap" -v a="$a_rss" -v s="$small_rss" \
+  'BEGIN { print (g < 1024 && a < 8192 && s < 8192) ? "meets" : "MISSES" }')
+
+machine() {
+  echo "- cores: $(nproc) ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1))"
+  echo "- memory: $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+  echo "- disk: $(df -PhT "$work" | awk 'NR == 2 { print $1 ", " $2 ", " $3 " (" $5 " free)" }')"
+  echo "- kernel: $(uname -sr)"
+  echo "- compiler: $(g++ --version | head -1)"
+}
+
+# comparison BYTES TALVIREN_COMMAND T RSS CP_COMMAND T_CP_SYNC T_CP: the table and ratios.
+comparison() {
+  local bytes="$1" command="$2" t="$3" rss="$4" cp="$5" cps="$6" plain="$7"
+  echo "| command | median s | MB/s | peak RSS |"
+  echo "| --- | --- | --- | --- |"
+  echo "| $command | $t | $(mbps "$bytes" "$t") | $rss KiB |"
+  echo "| $cp + sync | $cps | $(mbps "$bytes" "$cps") | |"
+  echo "| $cp | $plain | $(mbps "$bytes" "$plain") | |"
+  echo
+  echo "- TALVIREN / ($cp + sync): **$(ratio "$t" "$cps")** (goal at most 3.0: $(verdict "$(ratio "$t" "$cps")" 3.0))"
+  echo "- TALVIREN / $cp: $(ratio "$t" "$plain")"
+}
+
+report() {
+  echo "# TALVIREN benchmark results"
+  echo
+  echo "Made by \`bench/run.sh$([ "$quick" = 1 ] && echo " --quick")\` on $(date -u '+%Y-%m-%d %H:%M UTC'). Medians of $runs runs ($archive_runs for the folder), the commands taking turns; each run on a fresh copy, the disk synced before it. Times in seconds."
+  echo
+  echo "## Machine"
+  machine
+  echo
+  echo "## (a) One ${big} MB \"AC1009\" drawing (/X, backups on)"
+  echo
+  comparison "$big_bytes" "talviren NAME /X" "$a_tv" "$a_rss" "cp" "$a_cps" "$a_cp"
+  echo "- peak RSS: $a_rss KiB for ${big} MB, $small_rss KiB for 2 MB, difference $rss_gap KiB (goal under 1024 KiB apart and both under 8192 KiB: $rss_verdict)"
+  echo
+  echo "Time against size (talviren):"
+  echo
+  echo "| size | median s | MB/s | s per 100 MB |"
+  echo "| --- | --- | --- | --- |"
+  for s in $sizes; do
+    local t bytes
+    t=$(med "size.$s")
+    bytes=$(stat -c %s "src/d$s.dwg")
+    echo "| $s MB | $t | $(mbps "$bytes" "$t") | $(awk -v t="$t" -v s="$s" 'BEGIN { printf "%.2f", t * 100 / s }') |"
+  done
+  echo
+  echo "## (b) $archive_count drawings of 20 to 200 KB, every version, one folder ($(awk -v b="$archive_bytes" 'BEGIN { printf "%.0f", b / 1048576 }') MB)"
+  echo
+  comparison "$archive_bytes" "talviren '*' /X" "$b_tv" "$b_rss" "cp -r" "$b_cps" "$b_cp"
+  echo
+  echo "## (c) The same folder on every core ($cores runs side by side, @ list files)"
+  echo
+  echo "| command | median s | MB/s |"
+  echo "| --- | --- | --- |"
+  echo "| find + split + xargs -P $cores talviren x @LIST /X | $c_tv | $(mbps "$archive_bytes" "$c_tv") |"
+  echo
+  echo "- speed-up against one run: **$(ratio "$b_tv" "$c_tv")**; against cp -r + sync: $(ratio "$c_tv" "$b_cps")"
+  echo "- parallel runs in one folder: $parallel_check"
+}
+
+report | tee "$out"
