@@ -29,6 +29,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Entities of the large drawing: enough for a copy that takes a while; smaller
+// in the sanitizer build, whose program is many times slower (the kills wait
+// for shares of the copy, not for times, so they land mid-copy either way).
+#ifdef __SANITIZE_ADDRESS__
+constexpr int64_t kLargeEntities = 4 << 20;
+#else
+constexpr int64_t kLargeEntities = 16 << 20;
+#endif
+
 // The program started in `dir` with its output thrown away.
 pid_t start(const std::string& dir, const std::vector<std::string>& arguments) {
   pid_t pid = fork();
@@ -81,7 +90,7 @@ TEST_F(InterruptedRunTest, KilledDuringTheCopyOfALargeDrawing) {
   // the disk (and the tests running beside this one) nothing.
   situation::TmpfsFolder ram(at("ram"), 256 << 20);
   const std::string dir = ram.mounted() ? "ram/" : "";
-  ASSERT_TRUE(generated::make(at(dir + "plan.dwg"), 4, 16 << 20));
+  ASSERT_TRUE(generated::make(at(dir + "plan.dwg"), 4, kLargeEntities));
   const std::string original = read(dir + "plan.dwg");
   makeDir(dir + "clean");
   std::filesystem::copy_file(at(dir + "plan.dwg"), at(dir + "clean/plan.dwg"));
