@@ -11,10 +11,24 @@ namespace support {
 
 NameList::~NameList() { clear(); }
 
+namespace {
+
+std::string foldedKey(const char* text) {
+  std::string key(text);
+  for (char& c : key) c = upperAscii(c);
+  return key;
+}
+
+}  // namespace
+
 const NameList::Entry* NameList::find(const char* text) const {
-  for (int16_t i = 0; i < count_; ++i)
-    if (equalIgnoringCase(entries_[i].text, text)) return &entries_[i];
-  return nullptr;
+  auto it = positions_.find(foldedKey(text));
+  return it == positions_.end() ? nullptr : &entries_[it->second];
+}
+
+void NameList::indexEntries() {
+  positions_.clear();
+  for (int16_t i = 0; i < count_; ++i) positions_.emplace(foldedKey(entries_[i].text), i);
 }
 
 int16_t NameList::add(const char* text) {
@@ -39,10 +53,13 @@ int16_t NameList::add(const char* text) {
   }
   std::memcpy(copy, text, size);
   entries_[count_] = Entry{copy, count_};
+  positions_.emplace(foldedKey(copy), count_);
   return count_++;
 }
 
 const char* NameList::get(int16_t index) const {
+  // Until the list is sorted, the entry with stored index i stands at position i.
+  if (index >= 0 && index < count_ && entries_[index].index == index) return entries_[index].text;
   for (int16_t i = 0; i < count_; ++i)
     if (entries_[i].index == index) return entries_[i].text;
   return nullptr;
@@ -54,6 +71,7 @@ void NameList::sort() {
   std::sort(entries_, entries_ + count_, [](const Entry& a, const Entry& b) {
     return std::strcmp(a.text, b.text) < 0;
   });
+  indexEntries();
 }
 
 void NameList::clear() {
@@ -61,6 +79,7 @@ void NameList::clear() {
   releaseBlock(entries_);
   entries_ = nullptr;
   count_ = 0;
+  positions_.clear();
 }
 
 }  // namespace support

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace support {
 
@@ -35,10 +37,14 @@ class NameList {
     int16_t index;
   };
   const Entry* find(const char* text) const;
+  void indexEntries();
 
   Entry* entries_ = nullptr;
   int16_t count_ = 0;
   bool failed_ = false;
+  // Position in entries_ of each text with the letters a to z folded to upper
+  // case, so that a list of tens of thousands of drawings is built in linear time.
+  std::unordered_map<std::string, int16_t> positions_;
 };
 
 }  // namespace support

@@ -54,6 +54,21 @@ TEST(NameListTest, SortKeepsStoredIndices) {
   EXPECT_STREQ(list.get(0), "b");
   EXPECT_STREQ(list.get(1), "a");
   EXPECT_EQ(list.count(), 2);
+  // After the sort a text already held answers its new position, and is not added.
+  EXPECT_EQ(list.add("A"), 0);
+  EXPECT_EQ(list.add("B"), 1);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_TRUE(list.contains("a"));
+}
+
+TEST(NameListTest, ListOfTensOfThousandsOfNames) {
+  NameList list;
+  for (int i = 0; i < 20000; ++i) list.add(("C:PLAN" + std::to_string(i) + ".DWG").c_str());
+  for (int i = 0; i < 20000; i += 7) list.add(("c:plan" + std::to_string(i) + ".dwg").c_str());
+  ASSERT_EQ(list.count(), 20000);
+  EXPECT_STREQ(list.get(19999), "C:PLAN19999.DWG");
+  EXPECT_TRUE(list.contains("C:PLAN12345.DWG"));
+  EXPECT_FALSE(list.contains("C:PLAN20000.DWG"));
 }
 
 TEST(NameListTest, ClearEmptiesTheList) {
