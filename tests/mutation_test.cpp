@@ -2,7 +2,8 @@
 // project's drawing maker, and the sample drawings when present) are damaged the
 // ways real files get damaged, and the real talviren runs on each one in a
 // temporary folder with every Examine setting off and no input. For each mutant
-// it must end within its time limit, never by a signal or a sanitizer report, and
+// it must end within its time limit (a second of processor time; half a minute on
+// the clock for a program that waits), never by a signal or a sanitizer report, and
 // either
 //  - rewrite the drawing (exit 0; the old bytes now in the backup) into one that
 //    it reads back completely (a second run: exit 0, no damage reported), or
@@ -42,12 +43,15 @@
 
 namespace {
 
+// The limit is on the processor time of the run (the kernel ends the program with
+// SIGXCPU past it), so a loaded test machine cannot turn a quick run into a
+// failure; the wall-clock limit only catches a program that waits forever.
 #ifdef TALVIREN_REDUCED_MUTANTS
 constexpr bool kReduced = true;
-constexpr const char* kTimeLimit = "timeout 3";  // sanitizers slow the program down
+constexpr const char* kTimeLimit = "ulimit -t 3; timeout 30";  // sanitizers slow the program down
 #else
 constexpr bool kReduced = false;
-constexpr const char* kTimeLimit = "timeout 1";
+constexpr const char* kTimeLimit = "ulimit -t 1; timeout 30";
 #endif
 
 constexpr const char* kExamineNothing =
