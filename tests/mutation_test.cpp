@@ -399,7 +399,8 @@ class MutationTest : public TempDirTest, public ::testing::WithParamInterface<So
 
   static bool healthy(const exe::Run& r) {
     EXPECT_NE(r.status, 124) << "no end within the time limit";
-    EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal
+                           << (r.signal == 9 || r.signal == 24 ? " (past its processor-time limit)" : "");
     EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos);
     EXPECT_EQ(r.out.find("runtime error"), std::string::npos);
     return r.status != 124 && r.signal == 0 && r.out.find("Sanitizer") == std::string::npos &&
