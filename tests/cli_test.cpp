@@ -12,34 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "exe_runner.h"
 #include "platform_fixture.h"
 #include "samples.h"
 #include "usage_text.h"
 
 namespace {
 
-struct ExeRun {
-  int status;
-  std::string out;
-};
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using ExeRun = exe::Run;
 
 class CliTest : public TempDirTest {
  protected:
+  // In the current directory, standard output only, with no input.
   ExeRun talviren(const std::vector<std::string>& arguments, const std::string& exe = TALVIREN_EXE) {
-    std::string command = quoted(exe);
-    for (const auto& a : arguments) command += " " + quoted(a);
-    command += " </dev/null >" + quoted(root_ + "/.out") + " 2>" + quoted(root_ + "/.err");
-    int raw = std::system(command.c_str());
-    ExeRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(".out")};
-    std::filesystem::remove(at(".out"));
-    std::filesystem::remove(at(".err"));
-    return run;
+    return exe::run(exe, std::filesystem::current_path().string(), arguments, "", "", false);
   }
   // The checks past the banner need the drawing library to start.
   void requireLibrary() {
