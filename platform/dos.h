@@ -120,6 +120,7 @@
 //   writing the file to the disk without waiting (Linux's sync_file_range with
 //   SYNC_FILE_RANGE_WRITE; elsewhere nothing), so that the fsync before the
 //   replacement finds most of a large file written. A device is written directly.
+//   Such a stream belongs to one thread: the C library takes no lock on it.
 // - `sameFile` compares device and inode of two existing entries (symbolic links
 //   followed); a missing name is no file.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads

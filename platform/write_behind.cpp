@@ -8,6 +8,7 @@
 // 4 MiB to start writing the file to the disk, so that a later fsync of a large
 // file finds most of it written.
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,6 +277,7 @@ std::FILE* openWriteBehindStream(const char* dosName) {
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     std::FILE* stream = fdopen(fd, "w+b");
     if (stream == nullptr) close(fd);
+    if (stream != nullptr) __fsetlocking(stream, FSETLOCKING_BYCALLER);
     return stream;
   }
   auto* out = new Output(fd);
@@ -286,6 +288,9 @@ std::FILE* openWriteBehindStream(const char* dosName) {
     delete out;
     return nullptr;
   }
+  // Only the caller's thread uses the stream (the worker sees chunks only), so
+  // the C library need not lock it at every call.
+  __fsetlocking(stream, FSETLOCKING_BYCALLER);
   out->stream = stream;
   openOutputs()[stream] = out;
   return stream;
