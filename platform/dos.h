@@ -63,7 +63,13 @@
 //   or truncate; an existing entry of the name may be a device, so "\DEV\FULL"
 //   opens /dev/full. Other modes are refused.
 // - `readHandle` reads until the buffer is full or the file ends (retrying
-//   interrupted reads); `seekHandle` refuses a negative position only.
+//   interrupted reads); `seekHandle` refuses a negative position and a handle
+//   that is not open. Reads go through a buffer of 64 KiB per handle, filled by
+//   one pread at the position kept for the handle (the descriptor's own offset
+//   is not moved); a read that reaches past the buffered bytes asks the system
+//   again, so bytes appended meanwhile are seen, while bytes already buffered are
+//   not read again. A read of 64 KiB or more goes straight into the caller's
+//   buffer. `closeHandle` drops the buffer with the handle.
 // - `deleteFile` fails for a missing name and for a directory. `renameFile` fails
 //   when the target name exists, even when it names the source itself (a change of
 //   case only); it may rename a directory. `replaceFile` is rename(2) onto the entry
