@@ -127,8 +127,8 @@
 //   SYNC_FILE_RANGE_WRITE; elsewhere nothing), so that the fsync before the
 //   replacement finds most of a large file written. A device is written directly.
 //   Such a stream belongs to one thread: the C library takes no lock on it.
-// - `sameFile` compares device and inode of two existing entries (symbolic links
-//   followed); a missing name is no file.
+// - `fileIdentity` is the device and inode of an existing entry (symbolic links
+//   followed).
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
 //   round down (a leap second reads as 58; a time the host calendar cannot show
@@ -219,8 +219,14 @@ int beginSync(const char* dosName);
 int endSync(int ticket);
 // Makes the entries of the folder holding the named file durable; 0 on success.
 int syncFolderOf(const char* dosName);
-// True when both names designate one existing file.
-bool sameFile(const char* firstDosName, const char* secondDosName);
+// The identity of an existing file: two names designate one file exactly when
+// their identities are equal. False when the name designates nothing.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool fileIdentity(const char* dosName, FileIdentity& identity);
 
 // Environment variable value, or nullptr.
 const char* getEnv(const char* name);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -178,17 +179,21 @@ TEST_F(FilesTest, SyncsOnWorkerThreads) {
   EXPECT_EQ(platform::syncFolderOf("X\\GONE.DWG"), -1);
 }
 
-TEST_F(FilesTest, SameFileIsOneDeviceAndInode) {
+TEST_F(FilesTest, FileIdentityIsOneForEveryNameOfAFile) {
   write("plan.dwg", "same");
   write("copy.dwg", "same");
   ASSERT_EQ(link(at("plan.dwg").c_str(), at("second.dwg").c_str()), 0);
   write("longername.dwg");
-  EXPECT_TRUE(platform::sameFile("PLAN.DWG", "c:plan.dwg"));
-  EXPECT_TRUE(platform::sameFile("PLAN.DWG", "SECOND.DWG"));
-  EXPECT_TRUE(platform::sameFile("LONGER~1.DWG", "longername.dwg"));
-  EXPECT_FALSE(platform::sameFile("PLAN.DWG", "COPY.DWG"));
-  EXPECT_FALSE(platform::sameFile("PLAN.DWG", "GONE.DWG"));
-  EXPECT_FALSE(platform::sameFile("GONE.DWG", "GONE.DWG"));
+  const auto identity = [](const char* name) {
+    platform::FileIdentity id;
+    return platform::fileIdentity(name, id) ? std::optional(id) : std::nullopt;
+  };
+  ASSERT_TRUE(identity("PLAN.DWG"));
+  EXPECT_EQ(identity("PLAN.DWG"), identity("c:plan.dwg"));
+  EXPECT_EQ(identity("PLAN.DWG"), identity("SECOND.DWG"));
+  EXPECT_EQ(identity("LONGER~1.DWG"), identity("longername.dwg"));
+  EXPECT_NE(identity("PLAN.DWG"), identity("COPY.DWG"));
+  EXPECT_FALSE(identity("GONE.DWG"));
 }
 
 TEST_F(FilesTest, HandleReadsGiveTheFilesBytesAtEveryPosition) {
