@@ -8,6 +8,7 @@
 #include "driver/drawing_list.h"
 #include "driver/drawing_names.h"
 #include "driver/program_exit.h"
+#include "driver/replacement_queue.h"
 #include "platform/dos.h"
 #include "support/name_list.h"
 #include "support/text_compare.h"
@@ -36,19 +37,12 @@ bool sideNamesClash(const BatchContext& context) {
          equalIgnoringCase(n.backupPath, n.tempPath);
 }
 
-void restoreFileDate(const BatchContext& context, bool haveStamp) {
-  const char* path = context.names.drawingPath;
-  int handle = platform::openRead(path);
-  bool ok = handle >= 0 && haveStamp && platform::setFileStamp(handle, context.names.fileStamp);
-  if (handle >= 0) platform::closeHandle(handle);
-  if (!ok) std::printf("Unable to set file date for %s\n", path);
-}
-
-// One entry of the list; true when the drawing was rewritten. `rewritten` holds
-// the drawings already rewritten in this run: the same drawing named again (in
-// another spelling) is not copied a second time, which would replace the backup
-// of the original with the first new copy.
-bool processEntry(BatchContext& context, const char* entry, support::NameList& rewritten) {
+// One entry of the list. `rewritten` holds the drawings already rewritten in
+// this run: the same drawing named again (in another spelling) is not copied a
+// second time, which would replace the backup of the original with the first new
+// copy. A copied drawing joins the queue, which puts it in place and counts it.
+void processEntry(BatchContext& context, const char* entry, support::NameList& rewritten,
+                  ReplacementQueue& queue) {
   DrawingNames& names = context.names;
   support::copyText(names.drawingPath, sizeof names.drawingPath, entry);
   bool named = nameDrawing(names.drawingPath, sizeof names.drawingPath, names,
@@ -61,28 +55,45 @@ bool processEntry(BatchContext& context, const char* entry, support::NameList& r
   }
   std::printf("\rProcessing %-60s", names.drawingPath);
   std::fflush(stdout);
+  // A drawing that shares a name with one still waiting is taken as if each
+  // drawing were finished before the next one starts.
+  if (queue.meets(names)) queue.finishAll();
   bool haveStamp = takeFileStamp(names.drawingPath, names.fileStamp);
   if (named && !names.namesWhole) {
     std::printf("\nSkipped %s: the name is too long for its backup and temporary names.\n",
                 names.drawingPath);
     ++context.totals.skipped;
-    return false;
+    return;
   }
   if (named && sideNamesClash(context)) {
     std::printf("\nSkipped %s: its backup or temporary name is the drawing's own name.\n",
                 names.drawingPath);
     ++context.totals.skipped;
-    return false;
+    return;
   }
   if (named && rewritten.contains(names.drawingPath)) {
     std::printf("\nSkipped %s: already rewritten in this run.\n", names.drawingPath);
-    return true;
+    ++context.totals.rewritten;
+    return;
   }
-  if (context.copyDrawing(names.drawingPath, names.tempPath) != 1 || !named) return false;
-  if (!replaceDrawing(context)) return false;
-  if (context.settings.retainDate) restoreFileDate(context, haveStamp);
-  rewritten.add(names.drawingPath);
-  return true;
+  if (context.copyDrawing(names.drawingPath, names.tempPath) != 1 || !named) return;
+  queue.add(names, haveStamp);
+}
+
+// Every entry of the list in turn; whatever ends the run, the drawings copied so
+// far are put in place first.
+void processList(BatchContext& context, const support::NameList& list) {
+  support::NameList rewritten;
+  ReplacementQueue queue(context, rewritten);
+  try {
+    for (int16_t i = 0; i < list.count(); ++i) processEntry(context, list.get(i), rewritten, queue);
+  } catch (...) {
+    queue.finishAll();
+    queue.syncFolders();
+    throw;
+  }
+  queue.finishAll();
+  queue.syncFolders();
 }
 
 }  // namespace
@@ -99,9 +110,7 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
   context.totals = BatchTotals{list.count(), 0, 0};
-  support::NameList rewritten;
-  for (int16_t i = 0; i < list.count(); ++i)
-    if (processEntry(context, list.get(i), rewritten)) ++context.totals.rewritten;
+  processList(context, list);
   if (list.count() > 0) {
     std::printf("\nTotal number of drawings processed: %d\n", list.count());
   } else {

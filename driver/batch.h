@@ -33,11 +33,11 @@ struct BatchContext {
 // place). Stops of the run throw ProgramExit.
 int runBatch(BatchContext& context, const std::vector<std::string>& arguments);
 
-// Puts the new drawing under tempPath in the drawing's place, keeping the old one
-// under backupPath when createBackup is on (driver/replace_drawing.cpp): the
-// drawing's name holds a complete drawing at every instant. True when the new
-// drawing now has the drawing's name; otherwise one line has said what failed and
-// where each file is.
-bool replaceDrawing(const BatchContext& context);
+// Puts the new drawing under tempPath, already synced to the disk, in the
+// drawing's place, keeping the old one under backupPath when createBackup is on
+// (driver/replace_drawing.cpp): the drawing's name holds a complete drawing at
+// every instant. True when the new drawing now has the drawing's name; otherwise
+// one line has said what failed and where each file is.
+bool replaceDrawing(const DrawingNames& names, bool createBackup);
 
 }  // namespace driver

@@ -2,8 +2,8 @@
 // drawing's name holds a complete drawing at every instant, whatever fails and
 // whenever the program is stopped:
 //
-// 1. The new file (closed by the copy pass) is made durable, data and directory
-//    entry, before anything else happens.
+// 1. The new file (closed by the copy pass) has been made durable before anything
+//    else happens (driver/replacement_queue.cpp).
 // 2. Without backups it replaces the drawing in one atomic rename.
 // 3. With backups the drawing first gets its backup name as a second name (a hard
 //    link; when that is refused, an old backup file is deleted and the link tried
@@ -91,14 +91,8 @@ bool replaceWithBackup(const DrawingNames& n) {
 
 }  // namespace
 
-bool replaceDrawing(const BatchContext& context) {
-  const DrawingNames& n = context.names;
-  if (platform::syncFile(n.tempPath) != 0) {
-    std::printf("\nUnable to write %s to the disk: %s left unchanged.\n", n.tempPath,
-                n.drawingPath);
-    return false;
-  }
-  return context.settings.createBackup ? replaceWithBackup(n) : replaceWithoutBackup(n);
+bool replaceDrawing(const DrawingNames& names, bool createBackup) {
+  return createBackup ? replaceWithBackup(names) : replaceWithoutBackup(names);
 }
 
 }  // namespace driver

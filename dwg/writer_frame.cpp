@@ -13,6 +13,9 @@
 namespace dwg {
 namespace {
 
+// How much an output grows between two requests to send its data to the disk.
+constexpr int64_t kWritebackStep = 4 << 20;
+
 DrawingHandle freeHandle() {
   for (DrawingHandle h = 1; h < kHandleSlots; ++h)
     if (!lib().drawings[h]) return h;
@@ -102,6 +105,10 @@ bool outputWrite(DrawingRecord& d, const void* data, std::size_t n) {
     return false;
   }
   d.out.position += static_cast<int64_t>(n);
+  if (d.out.position >= d.out.writebackAt) {
+    platform::startWriteback(f);
+    d.out.writebackAt = d.out.position + kWritebackStep;
+  }
   return !std::ferror(f);
 }
 

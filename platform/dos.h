@@ -95,6 +95,20 @@
 //   always reads the directory.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
 //   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
+// - `beginSync` opens the file and hands its fsync to one of four worker threads
+//   (started at the first call); `endSync` waits for that fsync and closes the
+//   descriptor. The workers do nothing but fsync, so names are resolved and the
+//   kept listings changed on the caller's thread only. Syncs still running at the
+//   end of the process are finished before it ends (not after _Exit or a signal;
+//   the file's data then reaches the disk in the system's own time).
+// - `syncFolderOf` fsyncs the directory that holds the named entry, which makes
+//   its creates, renames and links durable.
+// - `startWriteback` asks the system to start writing a stream's data that it
+//   already holds to the disk, without waiting (Linux's sync_file_range with
+//   SYNC_FILE_RANGE_WRITE; elsewhere nothing): the later fsync then finds most of
+//   a large file written. Data still in the stream's own buffer is not touched.
+// - `sameFile` compares device and inode of two existing entries (symbolic links
+//   followed); a missing name is no file.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
 //   round down (a leap second reads as 58; a time the host calendar cannot show
@@ -171,6 +185,18 @@ int replaceFile(const char* fromDosName, const char* toDosName);
 int linkFile(const char* fromDosName, const char* toDosName);
 // Makes the data of a written file durable (fsync); 0 on success.
 int syncFile(const char* dosName);
+// The same sync on a worker thread: beginSync gives a ticket (above 0), or 0 when
+// the file cannot be opened; endSync waits for the ticket's sync: 0 when the
+// file's data is durable, -1 when not (or for a ticket not begun). Each ticket is
+// ended once.
+int beginSync(const char* dosName);
+int endSync(int ticket);
+// Makes the entries of the folder holding the named file durable; 0 on success.
+int syncFolderOf(const char* dosName);
+// Starts the write-out of what a written stream has handed to the system.
+void startWriteback(std::FILE* stream);
+// True when both names designate one existing file.
+bool sameFile(const char* firstDosName, const char* secondDosName);
 
 // Environment variable value, or nullptr.
 const char* getEnv(const char* name);

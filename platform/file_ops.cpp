@@ -30,10 +30,6 @@ int renameNoReplace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
 }
 
-// fsync, where a descriptor that cannot be synced (a device, some file systems)
-// has nothing to make durable.
-bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
-
 // A rename (replacing the target or not), recorded in the kept listings.
 int renameRecorded(const std::string& from, const std::string& to, bool replace) {
   resolve::beforeChange(from);
@@ -91,12 +87,12 @@ int syncFile(const char* dosName) {
   if (path.empty()) return -1;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  const bool fileSynced = syncDescriptor(fd);
+  const bool fileSynced = host::syncDescriptor(fd);
   close(fd);
   if (!fileSynced) return -1;
   const int dirFd = open(host::parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return -1;
-  const bool dirSynced = syncDescriptor(dirFd);
+  const bool dirSynced = host::syncDescriptor(dirFd);
   close(dirFd);
   return dirSynced ? 0 : -1;
 }

@@ -68,3 +68,9 @@ std::string parentOf(const std::string& path) {
 }
 
 }  // namespace platform::host
+
+namespace platform::host {
+
+bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+}  // namespace platform::host

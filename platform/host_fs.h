@@ -27,4 +27,8 @@ std::vector<std::string> splitHostPath(const std::string& path);
 // Host directory that holds the entry at an absolute path ("/a/b" gives "/a").
 std::string parentOf(const std::string& path);
 
+// fsync of a descriptor; one that cannot be synced (a device, some file systems:
+// EINVAL, EROFS) has nothing to make durable and counts as synced.
+bool syncDescriptor(int fd);
+
 }  // namespace platform::host

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform_fixture.h"
@@ -152,6 +155,37 @@ TEST_F(FilesTest, SyncFile) {
   write("plan.dwg");
   EXPECT_EQ(platform::syncFile("PLAN.DWG"), 0);
   EXPECT_NE(platform::syncFile("GONE.DWG"), 0);
+}
+
+TEST_F(FilesTest, SyncsOnWorkerThreads) {
+  write("plan.dwg");
+  write("site.dwg");
+  makeDir("x");
+  write("x/a.dwg");
+  EXPECT_EQ(platform::beginSync("GONE.DWG"), 0);
+  EXPECT_EQ(platform::endSync(0), -1);
+  // More tickets than workers, ended in another order than begun.
+  std::vector<int> tickets;
+  for (int i = 0; i < 10; ++i) tickets.push_back(platform::beginSync(i % 2 ? "PLAN.DWG" : "SITE.DWG"));
+  for (int ticket : tickets) EXPECT_GT(ticket, 0);
+  EXPECT_EQ(std::set<int>(tickets.begin(), tickets.end()).size(), tickets.size());
+  for (auto t = tickets.rbegin(); t != tickets.rend(); ++t) EXPECT_EQ(platform::endSync(*t), 0);
+  EXPECT_EQ(platform::endSync(tickets.front()), -1);  // each ticket ends once
+  EXPECT_EQ(platform::syncFolderOf("X\\A.DWG"), 0);
+  EXPECT_EQ(platform::syncFolderOf("X\\GONE.DWG"), -1);
+}
+
+TEST_F(FilesTest, SameFileIsOneDeviceAndInode) {
+  write("plan.dwg", "same");
+  write("copy.dwg", "same");
+  ASSERT_EQ(link(at("plan.dwg").c_str(), at("second.dwg").c_str()), 0);
+  write("longername.dwg");
+  EXPECT_TRUE(platform::sameFile("PLAN.DWG", "c:plan.dwg"));
+  EXPECT_TRUE(platform::sameFile("PLAN.DWG", "SECOND.DWG"));
+  EXPECT_TRUE(platform::sameFile("LONGER~1.DWG", "longername.dwg"));
+  EXPECT_FALSE(platform::sameFile("PLAN.DWG", "COPY.DWG"));
+  EXPECT_FALSE(platform::sameFile("PLAN.DWG", "GONE.DWG"));
+  EXPECT_FALSE(platform::sameFile("GONE.DWG", "GONE.DWG"));
 }
 
 TEST_F(FilesTest, OpenReadTakesExistingRegularFilesOnly) {

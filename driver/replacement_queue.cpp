@@ -1,0 +1,89 @@
+// The drawings waiting for their new copy to reach the disk, and putting each in
+// place once it has.
+#include "driver/replacement_queue.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "support/text_compare.h"
+
+namespace driver {
+namespace {
+
+void restoreFileDate(const DrawingNames& names, bool haveStamp) {
+  const char* path = names.drawingPath;
+  int handle = platform::openRead(path);
+  bool ok = handle >= 0 && haveStamp && platform::setFileStamp(handle, names.fileStamp);
+  if (handle >= 0) platform::closeHandle(handle);
+  if (!ok) std::printf("Unable to set file date for %s\n", path);
+}
+
+// True when two names that are both given are one name (letters compared without case).
+bool sameName(const char* a, const char* b) {
+  return a[0] != '\0' && b[0] != '\0' && support::equalIgnoringCase(a, b);
+}
+
+}  // namespace
+
+std::string folderOf(const char* drawingPath) {
+  const char* slash = std::strrchr(drawingPath, '\\');
+  const char* colon = std::strrchr(drawingPath, ':');
+  const char* end = slash && (!colon || slash > colon) ? slash : colon;
+  std::string folder(drawingPath, end ? static_cast<std::size_t>(end - drawingPath) : 0);
+  for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return folder;
+}
+
+void ReplacementQueue::add(const DrawingNames& names, bool haveStamp) {
+  waiting_.push_back({names, haveStamp, platform::beginSync(names.tempPath)});
+  while (waiting_.size() > kWaiting) finishOldest();
+}
+
+bool ReplacementQueue::meets(const DrawingNames& names) const {
+  const bool backups = context_.settings.createBackup;
+  for (const Waiting& w : waiting_) {
+    const char* mine[] = {names.drawingPath, names.tempPath, backups ? names.backupPath : ""};
+    const char* theirs[] = {w.names.drawingPath, w.names.tempPath,
+                            backups ? w.names.backupPath : ""};
+    for (const char* a : mine)
+      for (const char* b : theirs)
+        if (sameName(a, b)) return true;
+    if (platform::sameFile(names.drawingPath, w.names.drawingPath)) return true;
+  }
+  return false;
+}
+
+void ReplacementQueue::finishAll() {
+  while (!waiting_.empty()) finishOldest();
+}
+
+void ReplacementQueue::finishOldest() {
+  const Waiting w = waiting_.front();
+  waiting_.pop_front();
+  if (platform::endSync(w.ticket) != 0) {
+    std::printf("\nUnable to write %s to the disk: %s left unchanged.\n", w.names.tempPath,
+                w.names.drawingPath);
+    return;
+  }
+  putInPlace(w);
+}
+
+void ReplacementQueue::putInPlace(const Waiting& w) {
+  if (!replaceDrawing(w.names, context_.settings.createBackup)) return;
+  if (context_.settings.retainDate) restoreFileDate(w.names, w.haveStamp);
+  rewritten_.add(w.names.drawingPath);
+  ++context_.totals.rewritten;
+  folders_.emplace(folderOf(w.names.drawingPath), w.names.drawingPath);
+}
+
+void ReplacementQueue::syncFolders() {
+  for (const auto& [folder, drawing] : folders_)
+    if (platform::syncFolderOf(drawing.c_str()) != 0)
+      std::printf("\nUnable to sync the folder of %s: its changed names may not be on the disk yet.\n",
+                  drawing.c_str());
+  folders_.clear();
+}
+
+}  // namespace driver

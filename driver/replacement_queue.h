@@ -1,0 +1,62 @@
+// Drawings whose new copy is written and closed and now waits to reach the disk
+// before it takes the drawing's place. The sync of each new copy runs on a worker
+// thread while the batch copies the next drawings; a few copies wait at a time,
+// and each is put in place, oldest first, once its data is durable. A drawing
+// whose names meet those of a waiting one (the same drawing in another spelling,
+// or a side name of one that is a name of the other) is taken only after every
+// waiting drawing is in place, so the outcome is that of one drawing after the
+// other.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "driver/batch.h"
+#include "support/name_list.h"
+
+namespace driver {
+
+class ReplacementQueue {
+ public:
+  // How many new copies may wait for their sync at once.
+  static constexpr std::size_t kWaiting = 4;
+
+  ReplacementQueue(BatchContext& context, support::NameList& rewritten)
+      : context_(context), rewritten_(rewritten) {}
+  ReplacementQueue(const ReplacementQueue&) = delete;
+  ReplacementQueue& operator=(const ReplacementQueue&) = delete;
+
+  // Starts the sync of the new copy of `names` (under its temporary name), then
+  // puts the oldest waiting drawings in place until at most kWaiting wait.
+  void add(const DrawingNames& names, bool haveStamp);
+  // True when one of these names is a name of a waiting drawing, or the drawing
+  // is the same file as a waiting one.
+  bool meets(const DrawingNames& names) const;
+  // Puts every waiting drawing in place, oldest first.
+  void finishAll();
+  // Makes the folders of the drawings put in place durable (their renames and
+  // links); one line for each folder that could not be synced.
+  void syncFolders();
+
+ private:
+  struct Waiting {
+    DrawingNames names;
+    bool haveStamp;
+    int ticket;
+  };
+  void finishOldest();
+  void putInPlace(const Waiting& w);
+
+  BatchContext& context_;
+  support::NameList& rewritten_;
+  std::deque<Waiting> waiting_;
+  // Folders of the drawings put in place (folder part, upper case), each with one
+  // drawing in it by which it is synced.
+  std::map<std::string, std::string> folders_;
+};
+
+// The folder part of a drawing's DOS name (up to its last "\" or ":"), upper case.
+std::string folderOf(const char* drawingPath);
+
+}  // namespace driver

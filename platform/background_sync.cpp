@@ -1,0 +1,138 @@
+// Syncing files on worker threads while the caller goes on, starting the write-out
+// of a stream being written, syncing a folder, and telling whether two names are one
+// file. The workers only ever call fsync on descriptors opened here, so the name
+// resolution and the kept listings stay on the caller's thread.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/host_fs.h"
+#include "platform/resolve.h"
+
+namespace platform {
+namespace {
+
+// A few threads that sync descriptors in the order they are handed over. Several
+// syncs in flight let the file system commit them together.
+class SyncWorkers {
+ public:
+  static constexpr int kThreads = 4;
+
+  std::future<bool> submit(int fd) {
+    std::packaged_task<bool()> task([fd] { return host::syncDescriptor(fd); });
+    std::future<bool> result = task.get_future();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (threads_.empty())
+        for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { work(); });
+      queue_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+    return result;
+  }
+
+  ~SyncWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::packaged_task<bool()> task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::packaged_task<bool()>> queue_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+SyncWorkers& workers() {
+  static SyncWorkers instance;
+  return instance;
+}
+
+struct Ticket {
+  int fd;
+  std::future<bool> synced;
+};
+
+std::map<int, Ticket>& tickets() {
+  static std::map<int, Ticket> open;
+  return open;
+}
+int gLastTicket = 0;
+
+}  // namespace
+
+int beginSync(const char* dosName) {
+  const std::string path = resolveExisting(dosName);
+  if (path.empty()) return 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  if (++gLastTicket <= 0) gLastTicket = 1;
+  tickets().emplace(gLastTicket, Ticket{fd, workers().submit(fd)});
+  return gLastTicket;
+}
+
+int endSync(int ticket) {
+  auto found = tickets().find(ticket);
+  if (found == tickets().end()) return -1;
+  const bool synced = found->second.synced.get();
+  close(found->second.fd);
+  tickets().erase(found);
+  return synced ? 0 : -1;
+}
+
+int syncFolderOf(const char* dosName) {
+  const std::string path = resolveExisting(dosName);
+  if (path.empty()) return -1;
+  const int fd = open(host::parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const bool synced = host::syncDescriptor(fd);
+  close(fd);
+  return synced ? 0 : -1;
+}
+
+void startWriteback(std::FILE* stream) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (stream != nullptr) sync_file_range(fileno(stream), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)stream;
+#endif
+}
+
+bool sameFile(const char* firstDosName, const char* secondDosName) {
+  const std::string first = resolveExisting(firstDosName);
+  const std::string second = resolveExisting(secondDosName);
+  if (first.empty() || second.empty()) return false;
+  struct stat a {}, b {};
+  return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+}  // namespace platform
