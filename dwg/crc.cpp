@@ -4,6 +4,7 @@
 #include "dwg/crc.h"
 
 #include <array>
+#include <utility>
 
 #include "dwg/crc_paths.h"
 
@@ -33,21 +34,27 @@ constexpr std::array<CrcTable, kSlices> makeCrcTables() {
 constexpr std::array<CrcTable, kSlices> kCrcTables = makeCrcTables();
 static_assert(kCrcTables[0][1] == 0xC0C1 && kCrcTables[0][255] == 0x4040);
 
-// Records are short: below this size the folding path's set-up costs more than it saves.
-constexpr std::size_t kFoldingFrom = 32;
+// Below this size the tables are as fast: a record's CRC is taken right after its
+// bytes were stored a field at a time, and the folding path's sixteen-byte loads
+// wait for those stores where single-byte loads take the bytes from them at once.
+constexpr std::size_t kFoldingFrom = 80;
 
 bool useFolding() {
   static const bool supported = crc16FoldingSupported();
   return supported;
 }
 
-// One step over K bytes (K at least 2): the register meets the first two bytes.
+// One step over K bytes (K at least 2): the register meets the first two bytes,
+// and every byte's table says what it leaves after the bytes that follow it.
+template <std::size_t K, std::size_t... I>
+inline uint16_t sliceStep(uint16_t crc, const uint8_t* d, std::index_sequence<I...>) {
+  const auto& t = kCrcTables;
+  return static_cast<uint16_t>(t[K - 1][(crc ^ d[0]) & 0xFF] ^ t[K - 2][((crc >> 8) ^ d[1]) & 0xFF] ^
+                               (t[K - 3 - I][d[I + 2]] ^ ...));
+}
 template <std::size_t K>
 inline uint16_t sliceStep(uint16_t crc, const uint8_t* d) {
-  const auto& t = kCrcTables;
-  unsigned x = t[K - 1][(crc ^ d[0]) & 0xFF] ^ t[K - 2][((crc >> 8) ^ d[1]) & 0xFF];
-  for (std::size_t k = 2; k < K; ++k) x ^= t[K - 1 - k][d[k]];
-  return static_cast<uint16_t>(x);
+  return sliceStep<K>(crc, d, std::make_index_sequence<K - 2>{});
 }
 
 }  // namespace

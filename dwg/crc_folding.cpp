@@ -9,8 +9,8 @@
 // folding keeps the CRC and shortens the message by a block each time. The x^49
 // is the product's position: a 64-bit half (bit i of degree 63 - i) times a
 // constant reflected in 16 bits (bit j of degree 15 - j) gives bit k of degree
-// 78 - k, which the 128-bit block reads as degree 127 - k. The last block and the
-// bytes after it go through the tables.
+// 78 - k, which the 128-bit block reads as degree 127 - k. The last block goes
+// through the tables.
 #include <array>
 
 #include "dwg/crc_paths.h"
@@ -51,31 +51,53 @@ constexpr uint64_t kFoldLow = reflect16(powerMod(79));    // for the second half
 // x^16 mod P is P without its top term: the table's polynomial, reflected.
 static_assert(reflect16(powerMod(16)) == 0xA001);
 
-__attribute__((target("pclmul,sse2"))) __m128i fold(__m128i block, __m128i next, __m128i constants) {
+__attribute__((target("pclmul,ssse3"))) __m128i fold(__m128i block, __m128i next, __m128i constants) {
   const __m128i high = _mm_clmulepi64_si128(block, constants, 0x00);
   const __m128i low = _mm_clmulepi64_si128(block, constants, 0x11);
   return _mm_xor_si128(_mm_xor_si128(high, low), next);
 }
 
-__attribute__((target("pclmul,sse2"))) uint16_t foldAll(uint16_t seed, const uint8_t* data,
-                                                          std::size_t size) {
+// Byte j of a block shifted up by s bytes comes from byte j - s; the control of
+// that shuffle starts at kShiftControl + 16 - s (0x80 gives a zero byte).
+alignas(16) constexpr uint8_t kShiftControl[32] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
+
+__attribute__((target("pclmul,ssse3"))) __m128i loadBlock(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// size at least 16. Zero bytes in front of a message leave a CRC of initial value
+// 0 as it is, so the message is taken as if it began with 16 - size % 16 of them:
+// the first block is the first size % 16 bytes shifted up, and every later block
+// is a whole load. The seed is the register's start: it meets the message's first
+// two bytes, wherever the shift put them.
+__attribute__((target("pclmul,ssse3"))) uint16_t foldAll(uint16_t seed, const uint8_t* data,
+                                                           std::size_t size) {
   const __m128i constants = _mm_set_epi64x(static_cast<long long>(kFoldLow), static_cast<long long>(kFoldHigh));
-  // The seed is the register's start: it meets the first sixteen bits of the message.
-  __m128i block = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), _mm_cvtsi32_si128(seed));
-  data += 16;
-  size -= 16;
-  for (; size >= 16; data += 16, size -= 16)
-    block = fold(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), constants);
+  const std::size_t head = size % 16;
+  const std::size_t shift = (16 - head) % 16;
+  __m128i block = _mm_xor_si128(loadBlock(data), _mm_cvtsi32_si128(seed));
+  block = _mm_shuffle_epi8(block, loadBlock(kShiftControl + 16 - shift));
+  const uint8_t* next = data + (head == 0 ? 16 : head);
+  const uint8_t* end = data + size;
+  if (head == 1) {
+    // The seed's second byte meets the first byte of the next block.
+    const __m128i high = _mm_cvtsi32_si128(seed >> 8);
+    block = fold(block, _mm_xor_si128(loadBlock(next), high), constants);
+    next += 16;
+  }
+  for (; next < end; next += 16) block = fold(block, loadBlock(next), constants);
   alignas(16) uint8_t last[16];
   _mm_store_si128(reinterpret_cast<__m128i*>(last), block);
-  return crc16Tables(crc16Tables(0, last, sizeof last), data, size);
+  return crc16Tables(0, last, sizeof last);
 }
 
 }  // namespace
 
 bool crc16FoldingSupported() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
 }
 
 uint16_t crc16Folding(uint16_t seed, const uint8_t* data, std::size_t size) {
