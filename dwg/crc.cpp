@@ -77,8 +77,8 @@ uint16_t crc16Tables(uint16_t seed, const uint8_t* data, std::size_t size) {
 }
 
 uint16_t crc16(uint16_t seed, const uint8_t* data, std::size_t size) {
-  if (size >= kFoldingFrom && useFolding()) return crc16Folding(seed, data, size);
-  return crc16Tables(seed, data, size);
+  if (size < kFoldingFrom || !useFolding()) return crc16Tables(seed, data, size);
+  return crc16Folding(seed, data, size);
 }
 
 void sealRecord(uint8_t* record, std::size_t n, uint16_t word) {
