@@ -130,6 +130,13 @@ const Listing& listing(const std::string& dir) {
   return reread(dir);
 }
 
+const Listing* currentListing(const std::string& dir) {
+  auto found = kept().find(dir);
+  Stamp now;
+  if (found == kept().end() || !found->second.valid || !stampOf(dir, now)) return nullptr;
+  return now == found->second.stamp ? &found->second.listing : nullptr;
+}
+
 const Listing& freshListing(const std::string& dir) { return reread(dir); }
 
 void beforeChange(const std::string& hostPath) {

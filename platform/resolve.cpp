@@ -96,6 +96,9 @@ bool locate(const char* dosName, Located& located) {
   }
   located.dir = hostPath(root, components);
   located.last = last;
+  // A name in the current directory needs no check: the system has just given it
+  // as the current directory, which it only does while that directory exists.
+  if (parsed.parts.empty() && parsed.drive == 'C' && !parsed.absolute) return true;
   return host::kindOf(located.dir) == host::Kind::directory;
 }
 
@@ -158,6 +161,13 @@ std::string resolveExisting(const char* dosName) {
   if (!resolve::locate(dosName, located)) return {};
   if (located.last.empty()) return located.dir;
   if (names::hasWildcard(located.last)) return {};
+  // A listing kept of the directory as it is answers on its own (its exact
+  // spelling first); otherwise an entry spelled exactly as asked wins without
+  // reading the directory.
+  if (const resolve::Listing* kept = resolve::currentListing(located.dir)) {
+    const std::string* match = resolve::matchEntry(*kept, located.last, resolve::Want::anything);
+    return match ? host::join(located.dir, *match) : std::string();
+  }
   const std::string exact = host::join(located.dir, located.last);
   if (host::kindOf(exact) != host::Kind::missing) return exact;
   const std::string* match =

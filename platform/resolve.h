@@ -34,6 +34,9 @@ struct Listing {
 // own creates, deletes and renames update the kept listing (see noteAdded). The
 // reference is valid until the next call of the layer.
 const Listing& listing(const std::string& dir);
+// The kept listing while the directory is exactly as recorded, else null (also
+// for a busy folder); never reads the directory and counts no reading.
+const Listing* currentListing(const std::string& dir);
 // A fresh reading of the directory, kept as its listing (directory search).
 const Listing& freshListing(const std::string& dir);
 // Around every create, delete and rename of the layer's own: beforeChange forgets the
