@@ -25,9 +25,6 @@ struct OutputState {
   // the first tell), so that the tell taken per record costs no system call.
   int64_t position;
   bool positionKnown;
-  // The position from which the stream's data handed to the system is next sent
-  // on to the disk, so that the sync of a large drawing finds most of it written.
-  int64_t writebackAt;
 };
 
 }  // namespace dwg

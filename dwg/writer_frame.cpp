@@ -13,9 +13,6 @@
 namespace dwg {
 namespace {
 
-// How much an output grows between two requests to send its data to the disk.
-constexpr int64_t kWritebackStep = 4 << 20;
-
 DrawingHandle freeHandle() {
   for (DrawingHandle h = 1; h < kHandleSlots; ++h)
     if (!lib().drawings[h]) return h;
@@ -73,7 +70,7 @@ DrawingHandle createDrawing(const char* path, int16_t version, uint8_t format) {
   DrawingRecord& d = *L.drawings[h];
 
   LibraryStatus = kStatusCannotOpen;
-  if (!(d.out.file = platform::openStream(path, "w+b"))) return abandon(h, false);
+  if (!(d.out.file = platform::openWriteBehindStream(path))) return abandon(h, false);
   LibraryStatus = kStatusNoFreeBuffer;
   if (!(d.out.streamBuffer = bufferClaim(h))) return abandon(h, false);
   LibraryStatus = kStatusNoStreamBuffer;
@@ -105,10 +102,6 @@ bool outputWrite(DrawingRecord& d, const void* data, std::size_t n) {
     return false;
   }
   d.out.position += static_cast<int64_t>(n);
-  if (d.out.position >= d.out.writebackAt) {
-    platform::startWriteback(f);
-    d.out.writebackAt = d.out.position + kWritebackStep;
-  }
   return !std::ferror(f);
 }
 

@@ -1,6 +1,5 @@
-// Syncing files on worker threads while the caller goes on, starting the write-out
-// of a stream being written, syncing a folder, and telling whether two names are one
-// file. The workers only ever call fsync on descriptors opened here, so the name
+// Syncing files on worker threads while the caller goes on, syncing a folder, and
+// telling whether two names are one file. The workers only ever call fsync on descriptors opened here, so the name
 // resolution and the kept listings stay on the caller's thread.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,14 +115,6 @@ int syncFolderOf(const char* dosName) {
   const bool synced = host::syncDescriptor(fd);
   close(fd);
   return synced ? 0 : -1;
-}
-
-void startWriteback(std::FILE* stream) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  if (stream != nullptr) sync_file_range(fileno(stream), 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-  (void)stream;
-#endif
 }
 
 bool sameFile(const char* firstDosName, const char* secondDosName) {

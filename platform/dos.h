@@ -103,10 +103,22 @@
 //   the file's data then reaches the disk in the system's own time).
 // - `syncFolderOf` fsyncs the directory that holds the named entry, which makes
 //   its creates, renames and links durable.
-// - `startWriteback` asks the system to start writing a stream's data that it
-//   already holds to the disk, without waiting (Linux's sync_file_range with
-//   SYNC_FILE_RANGE_WRITE; elsewhere nothing): the later fsync then finds most of
-//   a large file written. Data still in the stream's own buffer is not touched.
+// - `openWriteBehindStream` creates or truncates like a "w+b" stream, but the
+//   writes into a regular file run on a worker thread: what the stream's buffer
+//   hands over is copied into chunks of 64 KiB, at most four waiting (a fifth
+//   write waits for the worker), and written with pwrite in order. Reads, seeks
+//   to the end, `settleStream` and the close wait for every chunk; fflush, ftell
+//   and other seeks do not, so after a mere fflush another descriptor of the
+//   file may not see the data yet. The C library does not count what such a
+//   stream writes into the position it keeps, so ftell and relative seeks are
+//   exact only right after a seek to a position or to the end; the drawing
+//   writer counts its position on from there itself. (The C library also reads
+//   a block at every seek, so a seek lets every chunk reach the file.)
+//   The first failed write is kept and fails every later call of the stream,
+//   the close included. Every 4 MiB written the worker asks the system to start
+//   writing the file to the disk without waiting (Linux's sync_file_range with
+//   SYNC_FILE_RANGE_WRITE; elsewhere nothing), so that the fsync before the
+//   replacement finds most of a large file written. A device is written directly.
 // - `sameFile` compares device and inode of two existing entries (symbolic links
 //   followed); a missing name is no file.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
@@ -171,6 +183,12 @@ int64_t handleSize(int handle);
 
 // Buffered streams: "rb", "r" (text) and "w+b" (create or truncate).
 std::FILE* openStream(const char* dosName, const char* mode);
+// A "w+b" stream whose writing into the file runs on a worker thread (output
+// drawings); nullptr when the file cannot be created.
+std::FILE* openWriteBehindStream(const char* dosName);
+// Flushes a stream and, for a write-behind stream, waits until all it was given
+// is in the file; 0 on success, -1 when a write failed.
+int settleStream(std::FILE* stream);
 
 // DOS date and time of an open file: high 16 bits the date, low 16 bits the time.
 bool getFileStamp(int handle, uint32_t& stamp);
@@ -193,8 +211,6 @@ int beginSync(const char* dosName);
 int endSync(int ticket);
 // Makes the entries of the folder holding the named file durable; 0 on success.
 int syncFolderOf(const char* dosName);
-// Starts the write-out of what a written stream has handed to the system.
-void startWriteback(std::FILE* stream);
 // True when both names designate one existing file.
 bool sameFile(const char* firstDosName, const char* secondDosName);
 

@@ -10,6 +10,7 @@
 #include "dwg/crc.h"
 #include "dwg/format_ops.h"
 #include "dwg/table_layouts.h"
+#include "platform/dos.h"
 #include "dwg/versions.h"
 #include "dwg/writer_frame.h"
 #include "frame_fixture.h"
@@ -49,7 +50,7 @@ class BlockWriter : public testing::TestWithParam<int16_t> {
     return h;
   }
   Bytes fileNow(dwg::DrawingHandle h) {
-    std::fflush(dwg::drawingRecord(h)->out.file);
+    EXPECT_EQ(platform::settleStream(dwg::drawingRecord(h)->out.file), 0);
     return frame::readFile(path);
   }
   frame::LibraryRun run;

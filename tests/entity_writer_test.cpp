@@ -8,6 +8,7 @@
 #include "dwg/entity_format.h"
 #include "dwg/library_state.h"
 #include "dwg/writer_frame.h"
+#include "platform/dos.h"
 #include "entity_fixture.h"
 #include "frame_fixture.h"
 
@@ -50,7 +51,7 @@ TEST_F(EntityWriter, RecordsFollowOneAnotherInTheFile) {
   setHandle(*dwg::lib().entity, {0x01, 0x2A, 0x7F});
   ASSERT_EQ(dwg::writeEntity(out), 1);
   const int32_t end = tell();
-  ASSERT_EQ(std::fflush(record().out.file), 0);
+  ASSERT_EQ(platform::settleStream(record().out.file), 0);
   const Bytes file = frame::readFile(path);
   ASSERT_LE(static_cast<std::size_t>(end), file.size());
   EXPECT_EQ(toHex(file.data() + first, static_cast<std::size_t>(end - first)),

@@ -1,0 +1,280 @@
+// Output streams whose writing to the file runs on a worker thread. The stream's
+// own buffer is handed over in chunks of 64 KiB, at most four of them waiting, so
+// the caller goes on encoding while the system copies the data into the file;
+// reads, seeks to the end and the close first wait for every chunk handed over.
+// A failed write is kept and makes every later call of the stream fail, the close
+// included, so no failure goes unreported. The worker also asks the system every
+// 4 MiB to start writing the file to the disk, so that a later fsync of a large
+// file finds most of it written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/resolve.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::size_t kMaxWaiting = 4;
+constexpr int64_t kWritebackStep = 4 << 20;
+
+struct Chunk {
+  std::unique_ptr<char[]> data{new char[kChunkSize]};
+  std::size_t size = 0;
+  int64_t offset = 0;
+};
+
+// One output file. The caller's thread fills `filling` and moves it to the
+// worker; the members under "shared" are guarded by the worker's mutex.
+struct Output {
+  explicit Output(int descriptor) : fd(descriptor) {}
+  int fd;
+  std::FILE* stream = nullptr;
+  int64_t position = 0;  // the stream's position as the caller sees it
+  std::unique_ptr<Chunk> filling;
+  // shared
+  std::vector<std::unique_ptr<Chunk>> spare;
+  std::size_t waiting = 0;
+  int error = 0;
+  // the worker's own
+  int64_t sinceWriteback = 0;
+};
+
+class Worker {
+ public:
+  static Worker& instance() {
+    static Worker worker;
+    return worker;
+  }
+
+  void hand(Output& out, std::unique_ptr<Chunk> chunk) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return out.waiting < kMaxWaiting; });
+    ++out.waiting;
+    jobs_.push_back({&out, std::move(chunk)});
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    work_.notify_one();
+  }
+
+  // A chunk to fill: a spare one, or a new one (at most kMaxWaiting + 1 exist, as
+  // hand waits while kMaxWaiting are handed over).
+  std::unique_ptr<Chunk> take(Output& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (out.spare.empty()) return std::make_unique<Chunk>();
+    std::unique_ptr<Chunk> chunk = std::move(out.spare.back());
+    out.spare.pop_back();
+    chunk->size = 0;
+    return chunk;
+  }
+
+  // Waits until every chunk of the output is written; its kept error, or 0.
+  int settle(Output& out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return out.waiting == 0; });
+    return out.error;
+  }
+
+  int error(Output& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return out.error;
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  struct Job {
+    Output* out;
+    std::unique_ptr<Chunk> chunk;
+  };
+
+  static int writeAll(int fd, const Chunk& chunk) {
+    std::size_t done = 0;
+    while (done < chunk.size) {
+      const ssize_t n = pwrite(fd, chunk.data.get() + done, chunk.size - done,
+                               static_cast<off_t>(chunk.offset + static_cast<int64_t>(done)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      done += static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      Output& out = *job.out;
+      const bool failed = out.error != 0;
+      lock.unlock();
+      const int error = failed ? 0 : writeAll(out.fd, *job.chunk);
+      // Only the worker uses sinceWriteback; the descriptor stays open until the
+      // last chunk is accounted for below.
+      out.sinceWriteback += static_cast<int64_t>(job.chunk->size);
+      if (out.sinceWriteback >= kWritebackStep) {
+        out.sinceWriteback = 0;
+#ifdef SYNC_FILE_RANGE_WRITE
+        sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+      }
+      lock.lock();
+      if (error != 0 && out.error == 0) out.error = error;
+      out.spare.push_back(std::move(job.chunk));
+      --out.waiting;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Job> jobs_;
+  std::thread thread_;
+  bool stopping_ = false;
+};
+
+// Hands the chunk being filled to the worker.
+void handFilling(Output& out) {
+  if (out.filling && out.filling->size > 0) Worker::instance().hand(out, std::move(out.filling));
+}
+
+// Every byte handed to the stream is in the file; the kept error, or 0.
+int settle(Output& out) {
+  handFilling(out);
+  return Worker::instance().settle(out);
+}
+
+// A failed call of the stream: -1 with errno set.
+int fail(int error) {
+  errno = error;
+  return -1;
+}
+
+ssize_t writeToOutput(void* cookie, const char* data, std::size_t n) {
+  Output& out = *static_cast<Output*>(cookie);
+  if (const int error = Worker::instance().error(out)) return fail(error);
+  std::size_t done = 0;
+  while (done < n) {
+    if (out.filling && out.filling->offset + static_cast<int64_t>(out.filling->size) != out.position)
+      handFilling(out);
+    if (!out.filling) {
+      out.filling = Worker::instance().take(out);
+      out.filling->offset = out.position;
+    }
+    Chunk& c = *out.filling;
+    const std::size_t part = std::min(n - done, kChunkSize - c.size);
+    std::memcpy(c.data.get() + c.size, data + done, part);
+    c.size += part;
+    done += part;
+    out.position += static_cast<int64_t>(part);
+    if (c.size == kChunkSize) handFilling(out);
+  }
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t readFromOutput(void* cookie, char* data, std::size_t n) {
+  Output& out = *static_cast<Output*>(cookie);
+  if (const int error = settle(out)) return fail(error);
+  ssize_t got;
+  do {
+    got = pread(out.fd, data, n, static_cast<off_t>(out.position));
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) out.position += got;
+  return got;
+}
+
+int seekOutput(void* cookie, off64_t* offset, int whence) {
+  Output& out = *static_cast<Output*>(cookie);
+  int64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = out.position;
+  } else if (whence == SEEK_END) {
+    if (const int error = settle(out)) return fail(error);
+    struct stat info {};
+    if (fstat(out.fd, &info) != 0) return -1;
+    base = info.st_size;
+  } else if (whence != SEEK_SET) {
+    return fail(EINVAL);
+  }
+  const int64_t target = base + *offset;
+  if (target < 0) return fail(EINVAL);
+  out.position = target;
+  *offset = target;
+  return 0;
+}
+
+// The open write-behind streams (used on the caller's thread only).
+std::map<std::FILE*, Output*>& openOutputs() {
+  static std::map<std::FILE*, Output*> outputs;
+  return outputs;
+}
+
+int closeOutput(void* cookie) {
+  std::unique_ptr<Output> out(static_cast<Output*>(cookie));
+  openOutputs().erase(out->stream);
+  const int error = settle(*out);
+  const int closed = close(out->fd);
+  if (error != 0) return fail(error);
+  return closed;
+}
+
+}  // namespace
+
+std::FILE* openWriteBehindStream(const char* dosName) {
+  const std::string path = resolveForCreate(dosName);
+  if (path.empty()) return nullptr;
+  resolve::beforeChange(path);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  resolve::noteAdded(path);
+  struct stat info {};
+  // A device (\DEV\FULL, \DEV\NULL) is written directly.
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::FILE* stream = fdopen(fd, "w+b");
+    if (stream == nullptr) close(fd);
+    return stream;
+  }
+  auto* out = new Output(fd);
+  std::FILE* stream =
+      fopencookie(out, "w+b", cookie_io_functions_t{readFromOutput, writeToOutput, seekOutput, closeOutput});
+  if (stream == nullptr) {
+    close(fd);
+    delete out;
+    return nullptr;
+  }
+  out->stream = stream;
+  openOutputs()[stream] = out;
+  return stream;
+}
+
+int settleStream(std::FILE* stream) {
+  if (stream == nullptr || std::fflush(stream) != 0) return -1;
+  const auto found = openOutputs().find(stream);
+  if (found == openOutputs().end()) return 0;
+  if (const int error = settle(*found->second)) return fail(error);
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+// Write-behind output streams: writes, seeks, reads and tells as the drawing
+// writer makes them give what an ordinary "w+b" stream gives, the file ends up
+// with the same bytes, and a write the file refuses makes the stream fail at the
+// latest at its close.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform_fixture.h"
+
+namespace {
+
+class WriteBehindTest : public TempDirTest {};
+
+// The same random operations on both streams, each with a stream buffer of 8 KiB
+// as the drawing writer gives it, used as the drawing writer uses its output:
+// writes, seeks to a position or to the end, reads after a seek, and the
+// position asked right after a seek (the writer counts it on from there). Every
+// result is compared as it comes.
+void runSameOperations(std::FILE* behind, std::FILE* plain, unsigned seed) {
+  std::vector<char> bufferA(8192), bufferB(8192);
+  ASSERT_EQ(std::setvbuf(behind, bufferA.data(), _IOFBF, bufferA.size()), 0);
+  ASSERT_EQ(std::setvbuf(plain, bufferB.data(), _IOFBF, bufferB.size()), 0);
+  std::mt19937 random(seed);
+  std::vector<char> data(300000), readA(70000), readB(70000);
+  for (char& c : data) c = static_cast<char>(random());
+  long position = 0, size = 0;  // counted as the writer counts them
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned what = random() % 10;
+    if (what < 5) {  // writes from a few bytes to several chunks
+      const std::size_t n = random() % (what == 0 ? data.size() : 300);
+      const std::size_t from = random() % (data.size() - n + 1);
+      ASSERT_EQ(std::fwrite(data.data() + from, 1, n, behind), std::fwrite(data.data() + from, 1, n, plain));
+      position += static_cast<long>(n);
+      size = std::max(size, position);
+      continue;
+    }
+    // A seek to a position (past the end included) or to the end.
+    const bool toEnd = random() % 4 == 0;
+    const long to = static_cast<long>(random() % static_cast<unsigned long>(std::max(size, 1L) + 5000));
+    ASSERT_EQ(std::fseek(behind, toEnd ? 0 : to, toEnd ? SEEK_END : SEEK_SET),
+              std::fseek(plain, toEnd ? 0 : to, toEnd ? SEEK_END : SEEK_SET));
+    position = std::ftell(plain);
+    ASSERT_EQ(std::ftell(behind), position);
+    ASSERT_EQ(position, toEnd ? size : to);
+    if (what < 8) {  // reads, also across the end
+      const std::size_t n = random() % readA.size();
+      const std::size_t a = std::fread(readA.data(), 1, n, behind);
+      ASSERT_EQ(a, std::fread(readB.data(), 1, n, plain));
+      ASSERT_TRUE(std::equal(readA.begin(), readA.begin() + static_cast<long>(a), readB.begin()));
+      std::clearerr(behind);
+      std::clearerr(plain);
+      // Writing may follow reading only after a seek.
+      position += static_cast<long>(a);
+      ASSERT_EQ(std::fseek(behind, position, SEEK_SET), std::fseek(plain, position, SEEK_SET));
+    }
+  }
+  EXPECT_EQ(std::fclose(behind), 0);
+  EXPECT_EQ(std::fclose(plain), 0);
+}
+
+TEST_F(WriteBehindTest, BehavesAsAnOrdinaryStream) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    std::FILE* behind = platform::openWriteBehindStream("BEHIND.DWG");
+    std::FILE* plain = platform::openStream("PLAIN.DWG", "w+b");
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(plain, nullptr);
+    runSameOperations(behind, plain, seed);
+    EXPECT_TRUE(read("behind.dwg") == read("plain.dwg"));
+  }
+}
+
+TEST_F(WriteBehindTest, SettledDataIsInTheFileAndTruncatesWhatWasThere) {
+  write("plan.dwg", std::string(100000, 'x'));
+  std::FILE* out = platform::openWriteBehindStream("PLAN.DWG");
+  ASSERT_NE(out, nullptr);
+  const std::string text(70000, 'n');
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), out), text.size());
+  EXPECT_EQ(platform::settleStream(out), 0);
+  EXPECT_EQ(read("plan.dwg"), text);
+  EXPECT_EQ(std::fclose(out), 0);
+  EXPECT_EQ(platform::openWriteBehindStream("NODIR\\PLAN.DWG"), nullptr);
+}
+
+// The process may write at most 100 KiB into a file (RLIMIT_FSIZE): a longer
+// output is refused by the system, as a full disk would refuse it.
+class SizeLimit {
+ public:
+  SizeLimit() {
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = 100 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~SizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousSignal_)(int) = nullptr;
+};
+
+TEST_F(WriteBehindTest, RefusedWriteFailsTheStreamAtTheLatestAtItsClose) {
+  const std::string block(50000, 'd');
+  struct Row {
+    const char* what;
+    int blocks;  // of 50,000 bytes
+    bool settle;
+  };
+  const Row rows[] = {{"refused in a later chunk, found at the close", 3, false},
+                      {"refused, then more written", 12, false},
+                      {"refused, found by settling", 3, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SizeLimit limit;
+    std::FILE* out = platform::openWriteBehindStream("BIG.DWG");
+    ASSERT_NE(out, nullptr);
+    bool failed = false;
+    for (int i = 0; i < row.blocks; ++i)
+      failed = std::fwrite(block.data(), 1, block.size(), out) != block.size() || failed;
+    if (row.settle) failed = platform::settleStream(out) != 0 || failed;
+    failed = std::fclose(out) != 0 || failed;
+    EXPECT_TRUE(failed);
+  }
+  EXPECT_NE(platform::settleStream(nullptr), 0);
+}
+
+}  // namespace
