@@ -103,8 +103,9 @@
 //   the file's data then reaches the disk in the system's own time).
 // - `syncFolderOf` fsyncs the directory that holds the named entry, which makes
 //   its creates, renames and links durable.
-// - `openWriteBehindStream` creates or truncates like a "w+b" stream, but the
-//   writes into a regular file run on a worker thread: what the stream's buffer
+// - `openWriteBehindStream` creates or truncates like a "w+b" stream, but past
+//   the first MiB of a regular file (written directly, as a small file gains
+//   nothing) the writes run on a worker thread: what the stream's buffer
 //   hands over is copied into chunks of 64 KiB, at most four waiting (a fifth
 //   write waits for the worker), and written with pwrite in order. Reads, seeks
 //   to the end, `settleStream` and the close wait for every chunk; fflush, ftell
@@ -119,6 +120,7 @@
 //   writing the file to the disk without waiting (Linux's sync_file_range with
 //   SYNC_FILE_RANGE_WRITE; elsewhere nothing), so that the fsync before the
 //   replacement finds most of a large file written. A device is written directly.
+//   Such a stream belongs to one thread: the C library takes no lock on it.
 // - `sameFile` compares device and inode of two existing entries (symbolic links
 //   followed); a missing name is no file.
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads

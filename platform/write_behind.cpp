@@ -1,12 +1,14 @@
-// Output streams whose writing to the file runs on a worker thread. The stream's
-// own buffer is handed over in chunks of 64 KiB, at most four of them waiting, so
-// the caller goes on encoding while the system copies the data into the file;
-// reads, seeks to the end and the close first wait for every chunk handed over.
+// Output streams whose writing to the file runs on a worker thread once the file
+// has its first MiB. The stream's own buffer is then handed over in chunks of 64
+// KiB, at most four of them waiting, so the caller goes on encoding while the
+// system copies the data into the file; reads, seeks to the end and the close
+// first wait for every chunk handed over.
 // A failed write is kept and makes every later call of the stream fail, the close
 // included, so no failure goes unreported. The worker also asks the system every
 // 4 MiB to start writing the file to the disk, so that a later fsync of a large
 // file finds most of it written.
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,9 @@
 namespace platform {
 namespace {
 
+// The first MiB of a file is written directly: a small file is done before
+// handing it over would pay, and its writer's seeks would wait for the worker.
+constexpr int64_t kDirectBytes = 1 << 20;
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::size_t kMaxWaiting = 4;
 constexpr int64_t kWritebackStep = 4 << 20;
@@ -44,6 +49,7 @@ struct Output {
   int fd;
   std::FILE* stream = nullptr;
   int64_t position = 0;  // the stream's position as the caller sees it
+  int64_t handed = 0;    // bytes the stream has handed over so far
   std::unique_ptr<Chunk> filling;
   // shared
   std::vector<std::unique_ptr<Chunk>> spare;
@@ -53,11 +59,30 @@ struct Output {
   int64_t sinceWriteback = 0;
 };
 
+// Writes n bytes at the offset; 0, or the error that stopped it.
+int writeAll(int fd, const char* data, std::size_t n, int64_t offset) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t written =
+        pwrite(fd, data + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
 class Worker {
  public:
   static Worker& instance() {
     static Worker worker;
     return worker;
+  }
+
+  // Keeps an error of the caller's own direct write.
+  void keep(Output& out, int error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (out.error == 0) out.error = error;
   }
 
   void hand(Output& out, std::unique_ptr<Chunk> chunk) {
@@ -107,18 +132,6 @@ class Worker {
     std::unique_ptr<Chunk> chunk;
   };
 
-  static int writeAll(int fd, const Chunk& chunk) {
-    std::size_t done = 0;
-    while (done < chunk.size) {
-      const ssize_t n = pwrite(fd, chunk.data.get() + done, chunk.size - done,
-                               static_cast<off_t>(chunk.offset + static_cast<int64_t>(done)));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : EIO;
-      done += static_cast<std::size_t>(n);
-    }
-    return 0;
-  }
-
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -129,7 +142,7 @@ class Worker {
       Output& out = *job.out;
       const bool failed = out.error != 0;
       lock.unlock();
-      const int error = failed ? 0 : writeAll(out.fd, *job.chunk);
+      const int error = failed ? 0 : writeAll(out.fd, job.chunk->data.get(), job.chunk->size, job.chunk->offset);
       // Only the worker uses sinceWriteback; the descriptor stays open until the
       // last chunk is accounted for below.
       out.sinceWriteback += static_cast<int64_t>(job.chunk->size);
@@ -175,6 +188,16 @@ int fail(int error) {
 ssize_t writeToOutput(void* cookie, const char* data, std::size_t n) {
   Output& out = *static_cast<Output*>(cookie);
   if (const int error = Worker::instance().error(out)) return fail(error);
+  if (out.handed < kDirectBytes && !out.filling) {
+    if (const int error = writeAll(out.fd, data, n, out.position)) {
+      Worker::instance().keep(out, error);
+      return fail(error);
+    }
+    out.handed += static_cast<int64_t>(n);
+    out.position += static_cast<int64_t>(n);
+    return static_cast<ssize_t>(n);
+  }
+  out.handed += static_cast<int64_t>(n);
   std::size_t done = 0;
   while (done < n) {
     if (out.filling && out.filling->offset + static_cast<int64_t>(out.filling->size) != out.position)
@@ -254,6 +277,7 @@ std::FILE* openWriteBehindStream(const char* dosName) {
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     std::FILE* stream = fdopen(fd, "w+b");
     if (stream == nullptr) close(fd);
+    if (stream != nullptr) __fsetlocking(stream, FSETLOCKING_BYCALLER);
     return stream;
   }
   auto* out = new Output(fd);
@@ -264,6 +288,9 @@ std::FILE* openWriteBehindStream(const char* dosName) {
     delete out;
     return nullptr;
   }
+  // Only the caller's thread uses the stream (the worker sees chunks only), so
+  // the C library need not lock it at every call.
+  __fsetlocking(stream, FSETLOCKING_BYCALLER);
   out->stream = stream;
   openOutputs()[stream] = out;
   return stream;

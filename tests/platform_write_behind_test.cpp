@@ -91,15 +91,15 @@ TEST_F(WriteBehindTest, SettledDataIsInTheFileAndTruncatesWhatWasThere) {
   EXPECT_EQ(platform::openWriteBehindStream("NODIR\\PLAN.DWG"), nullptr);
 }
 
-// The process may write at most 100 KiB into a file (RLIMIT_FSIZE): a longer
+// The process may write at most `bytes` into a file (RLIMIT_FSIZE): a longer
 // output is refused by the system, as a full disk would refuse it.
 class SizeLimit {
  public:
-  SizeLimit() {
+  explicit SizeLimit(rlim_t bytes) {
     previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &previous_);
     rlimit limit = previous_;
-    limit.rlim_cur = 100 * 1024;
+    limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
   ~SizeLimit() {
@@ -116,21 +116,29 @@ TEST_F(WriteBehindTest, RefusedWriteFailsTheStreamAtTheLatestAtItsClose) {
   const std::string block(50000, 'd');
   struct Row {
     const char* what;
+    rlim_t limit;
     int blocks;  // of 50,000 bytes
     bool settle;
   };
-  const Row rows[] = {{"refused in a later chunk, found at the close", 3, false},
-                      {"refused, then more written", 12, false},
-                      {"refused, found by settling", 3, true}};
+  const Row rows[] = {
+      {"refused while written directly", 100 * 1024, 3, false},
+      {"refused in a chunk of the worker, found at the close", 1536 * 1024, 33, false},
+      {"refused in a chunk, then much more written", 1536 * 1024, 80, false},
+      {"refused in a chunk, found by settling", 1536 * 1024, 33, true},
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    SizeLimit limit;
+    SizeLimit limit(row.limit);
     std::FILE* out = platform::openWriteBehindStream("BIG.DWG");
     ASSERT_NE(out, nullptr);
     bool failed = false;
     for (int i = 0; i < row.blocks; ++i)
       failed = std::fwrite(block.data(), 1, block.size(), out) != block.size() || failed;
-    if (row.settle) failed = platform::settleStream(out) != 0 || failed;
+    if (row.settle) {
+      const bool settled = platform::settleStream(out) == 0;
+      EXPECT_FALSE(settled);
+      failed = !settled || failed;
+    }
     failed = std::fclose(out) != 0 || failed;
     EXPECT_TRUE(failed);
   }
