@@ -33,6 +33,31 @@ inline void storeLittle(uint8_t* p, T v) {
   }
 }
 
+// Copies n bytes; runs of up to 15 bytes (handles, short names) by fixed-size
+// pieces, which the compiler turns into plain moves instead of a library call.
+inline void copyBytes(uint8_t* dst, const uint8_t* src, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  if (n & 8) {
+    std::memcpy(dst, src, 8);
+    dst += 8;
+    src += 8;
+  }
+  if (n & 4) {
+    std::memcpy(dst, src, 4);
+    dst += 4;
+    src += 4;
+  }
+  if (n & 2) {
+    std::memcpy(dst, src, 2);
+    dst += 2;
+    src += 2;
+  }
+  if (n & 1) *dst = *src;
+}
+
 class ReadCursor {
  public:
   ReadCursor() = default;
@@ -94,7 +119,7 @@ class ReadCursor {
   // Copies n raw bytes; on failure the destination is left untouched.
   bool bytes(void* dst, std::size_t n) {
     if (!take(n)) return false;
-    std::memcpy(dst, pos_, n);
+    copyBytes(static_cast<uint8_t*>(dst), pos_, n);
     pos_ += n;
     return true;
   }
@@ -180,7 +205,7 @@ class WriteCursor {
   bool putBytes(const void* src, std::size_t n) {
     if (!room(n)) return false;
     uint8_t* p = pos_;
-    std::memcpy(p, src, n);
+    copyBytes(p, static_cast<const uint8_t*>(src), n);
     pos_ = p + n;
     return true;
   }
