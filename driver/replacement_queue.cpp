@@ -37,12 +37,17 @@ std::string folderOf(const char* drawingPath) {
 }
 
 void ReplacementQueue::add(const DrawingNames& names, bool haveStamp) {
-  waiting_.push_back({names, haveStamp, platform::beginSync(names.tempPath)});
+  Waiting w{names, haveStamp, platform::beginSync(names.tempPath), false, {}};
+  w.identified = platform::fileIdentity(names.drawingPath, w.identity);
+  waiting_.push_back(w);
   while (waiting_.size() > kWaiting) finishOldest();
 }
 
 bool ReplacementQueue::meets(const DrawingNames& names) const {
+  if (waiting_.empty()) return false;
   const bool backups = context_.settings.createBackup;
+  platform::FileIdentity identity;
+  const bool identified = platform::fileIdentity(names.drawingPath, identity);
   for (const Waiting& w : waiting_) {
     const char* mine[] = {names.drawingPath, names.tempPath, backups ? names.backupPath : ""};
     const char* theirs[] = {w.names.drawingPath, w.names.tempPath,
@@ -50,7 +55,7 @@ bool ReplacementQueue::meets(const DrawingNames& names) const {
     for (const char* a : mine)
       for (const char* b : theirs)
         if (sameName(a, b)) return true;
-    if (platform::sameFile(names.drawingPath, w.names.drawingPath)) return true;
+    if (identified && w.identified && identity == w.identity) return true;
   }
   return false;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "driver/batch.h"
+#include "platform/dos.h"
 #include "support/name_list.h"
 
 namespace driver {
@@ -44,6 +45,8 @@ class ReplacementQueue {
     DrawingNames names;
     bool haveStamp;
     int ticket;
+    bool identified;  // the drawing's file as it was when it joined
+    platform::FileIdentity identity;
   };
   void finishOldest();
   void putInPlace(const Waiting& w);

@@ -1,5 +1,5 @@
 // Syncing files on worker threads while the caller goes on, syncing a folder, and
-// telling whether two names are one file. The workers only ever call fsync on descriptors opened here, so the name
+// the identity of a file (to tell whether two names are one file). The workers only ever call fsync on descriptors opened here, so the name
 // resolution and the kept listings stay on the caller's thread.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,13 +117,12 @@ int syncFolderOf(const char* dosName) {
   return synced ? 0 : -1;
 }
 
-bool sameFile(const char* firstDosName, const char* secondDosName) {
-  const std::string first = resolveExisting(firstDosName);
-  const std::string second = resolveExisting(secondDosName);
-  if (first.empty() || second.empty()) return false;
-  struct stat a {}, b {};
-  return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+bool fileIdentity(const char* dosName, FileIdentity& identity) {
+  const std::string path = resolveExisting(dosName);
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  identity = FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
 }
 
 }  // namespace platform

@@ -63,7 +63,13 @@
 //   or truncate; an existing entry of the name may be a device, so "\DEV\FULL"
 //   opens /dev/full. Other modes are refused.
 // - `readHandle` reads until the buffer is full or the file ends (retrying
-//   interrupted reads); `seekHandle` refuses a negative position only.
+//   interrupted reads); `seekHandle` refuses a negative position and a handle
+//   that is not open. Reads go through a buffer of 64 KiB per handle, filled by
+//   one pread at the position kept for the handle (the descriptor's own offset
+//   is not moved); a read that reaches past the buffered bytes asks the system
+//   again, so bytes appended meanwhile are seen, while bytes already buffered are
+//   not read again. A read of 64 KiB or more goes straight into the caller's
+//   buffer. `closeHandle` drops the buffer with the handle.
 // - `deleteFile` fails for a missing name and for a directory. `renameFile` fails
 //   when the target name exists, even when it names the source itself (a change of
 //   case only); it may rename a directory. `replaceFile` is rename(2) onto the entry
@@ -121,8 +127,8 @@
 //   SYNC_FILE_RANGE_WRITE; elsewhere nothing), so that the fsync before the
 //   replacement finds most of a large file written. A device is written directly.
 //   Such a stream belongs to one thread: the C library takes no lock on it.
-// - `sameFile` compares device and inode of two existing entries (symbolic links
-//   followed); a missing name is no file.
+// - `fileIdentity` is the device and inode of an existing entry (symbolic links
+//   followed).
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
 //   round down (a leap second reads as 58; a time the host calendar cannot show
@@ -213,8 +219,14 @@ int beginSync(const char* dosName);
 int endSync(int ticket);
 // Makes the entries of the folder holding the named file durable; 0 on success.
 int syncFolderOf(const char* dosName);
-// True when both names designate one existing file.
-bool sameFile(const char* firstDosName, const char* secondDosName);
+// The identity of an existing file: two names designate one file exactly when
+// their identities are equal. False when the name designates nothing.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool fileIdentity(const char* dosName, FileIdentity& identity);
 
 // Environment variable value, or nullptr.
 const char* getEnv(const char* name);

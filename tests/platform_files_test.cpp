@@ -9,7 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,17 +179,55 @@ TEST_F(FilesTest, SyncsOnWorkerThreads) {
   EXPECT_EQ(platform::syncFolderOf("X\\GONE.DWG"), -1);
 }
 
-TEST_F(FilesTest, SameFileIsOneDeviceAndInode) {
+TEST_F(FilesTest, FileIdentityIsOneForEveryNameOfAFile) {
   write("plan.dwg", "same");
   write("copy.dwg", "same");
   ASSERT_EQ(link(at("plan.dwg").c_str(), at("second.dwg").c_str()), 0);
   write("longername.dwg");
-  EXPECT_TRUE(platform::sameFile("PLAN.DWG", "c:plan.dwg"));
-  EXPECT_TRUE(platform::sameFile("PLAN.DWG", "SECOND.DWG"));
-  EXPECT_TRUE(platform::sameFile("LONGER~1.DWG", "longername.dwg"));
-  EXPECT_FALSE(platform::sameFile("PLAN.DWG", "COPY.DWG"));
-  EXPECT_FALSE(platform::sameFile("PLAN.DWG", "GONE.DWG"));
-  EXPECT_FALSE(platform::sameFile("GONE.DWG", "GONE.DWG"));
+  const auto identity = [](const char* name) {
+    platform::FileIdentity id;
+    return platform::fileIdentity(name, id) ? std::optional(id) : std::nullopt;
+  };
+  ASSERT_TRUE(identity("PLAN.DWG"));
+  EXPECT_EQ(identity("PLAN.DWG"), identity("c:plan.dwg"));
+  EXPECT_EQ(identity("PLAN.DWG"), identity("SECOND.DWG"));
+  EXPECT_EQ(identity("LONGER~1.DWG"), identity("longername.dwg"));
+  EXPECT_NE(identity("PLAN.DWG"), identity("COPY.DWG"));
+  EXPECT_FALSE(identity("GONE.DWG"));
+}
+
+TEST_F(FilesTest, HandleReadsGiveTheFilesBytesAtEveryPosition) {
+  std::string content(200000, '\0');
+  std::mt19937 random(7);
+  for (char& c : content) c = static_cast<char>(random());
+  write("plan.dwg", content);
+  const int handle = platform::openRead("PLAN.DWG");
+  ASSERT_GE(handle, 0);
+  std::vector<char> buffer(150000);
+  std::size_t position = 0;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    // Mostly short reads one after the other, as the paged reader makes them;
+    // sometimes a seek anywhere (past the end included) or a read of 64 KiB and more.
+    if (random() % 5 == 0) {
+      position = random() % 210000;
+      ASSERT_TRUE(platform::seekHandle(handle, static_cast<int32_t>(position)));
+    }
+    const uint32_t n = random() % 8 == 0 ? 65536 + random() % 80000 : random() % 5000;
+    const std::size_t expected = position < content.size() ? std::min<std::size_t>(n, content.size() - position) : 0;
+    ASSERT_EQ(platform::readHandle(handle, buffer.data(), n), static_cast<int32_t>(expected));
+    ASSERT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(expected),
+                           content.begin() + static_cast<long>(std::min(position, content.size()))));
+    position += expected;
+  }
+  // Bytes written after the end was read are there at the next read.
+  ASSERT_TRUE(platform::seekHandle(handle, static_cast<int32_t>(content.size() - 10)));
+  ASSERT_EQ(platform::readHandle(handle, buffer.data(), 100), 10);
+  std::ofstream(at("plan.dwg"), std::ios::binary | std::ios::app) << "appended";
+  ASSERT_EQ(platform::readHandle(handle, buffer.data(), 100), 8);
+  EXPECT_EQ(std::string(buffer.data(), 8), "appended");
+  EXPECT_EQ(platform::closeHandle(handle), 0);
+  EXPECT_FALSE(platform::seekHandle(handle, 0));
 }
 
 TEST_F(FilesTest, OpenReadTakesExistingRegularFilesOnly) {
