@@ -4,11 +4,59 @@
 // too, so a caller checks the error once per record.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace dwg {
+
+// Little-endian loads and stores of whole words: one memory access on a
+// little-endian host, byte by byte elsewhere.
+template <class T>
+inline T loadLittle(const uint8_t* p) {
+  T v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    v = 0;
+    for (std::size_t i = sizeof v; i-- > 0;) v = static_cast<T>((v << 8) | p[i]);
+  }
+  return v;
+}
+template <class T>
+inline void storeLittle(uint8_t* p, T v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+
+// Copies n bytes; runs of up to 15 bytes (handles, short names) by fixed-size
+// pieces, which the compiler turns into plain moves instead of a library call.
+inline void copyBytes(uint8_t* dst, const uint8_t* src, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  if (n & 8) {
+    std::memcpy(dst, src, 8);
+    dst += 8;
+    src += 8;
+  }
+  if (n & 4) {
+    std::memcpy(dst, src, 4);
+    dst += 4;
+    src += 4;
+  }
+  if (n & 2) {
+    std::memcpy(dst, src, 2);
+    dst += 2;
+    src += 2;
+  }
+  if (n & 1) *dst = *src;
+}
 
 class ReadCursor {
  public:
@@ -39,23 +87,21 @@ class ReadCursor {
   int8_t i8() { return static_cast<int8_t>(u8()); }
   uint16_t u16() {
     if (!take(2)) return 0;
-    uint16_t v = static_cast<uint16_t>(pos_[0] | (static_cast<unsigned>(pos_[1]) << 8));
+    const uint16_t v = loadLittle<uint16_t>(pos_);
     pos_ += 2;
     return v;
   }
   int16_t i16() { return static_cast<int16_t>(u16()); }
   uint32_t u32() {
     if (!take(4)) return 0;
-    uint32_t v = static_cast<uint32_t>(pos_[0]) | (static_cast<uint32_t>(pos_[1]) << 8) |
-                 (static_cast<uint32_t>(pos_[2]) << 16) | (static_cast<uint32_t>(pos_[3]) << 24);
+    const uint32_t v = loadLittle<uint32_t>(pos_);
     pos_ += 4;
     return v;
   }
   int32_t i32() { return static_cast<int32_t>(u32()); }
   double real() {
     if (!take(8)) return 0.0;
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | pos_[i];
+    const uint64_t bits = loadLittle<uint64_t>(pos_);
     pos_ += 8;
     double v;
     std::memcpy(&v, &bits, sizeof v);
@@ -73,7 +119,7 @@ class ReadCursor {
   // Copies n raw bytes; on failure the destination is left untouched.
   bool bytes(void* dst, std::size_t n) {
     if (!take(n)) return false;
-    std::memcpy(dst, pos_, n);
+    copyBytes(static_cast<uint8_t*>(dst), pos_, n);
     pos_ += n;
     return true;
   }
@@ -126,42 +172,48 @@ class WriteCursor {
   }
   bool putByte(uint8_t v) {
     if (!room(1)) return false;
-    *pos_++ = v;
+    uint8_t* p = pos_;
+    *p = v;
+    pos_ = p + 1;
     return true;
   }
   bool putWord(uint16_t v) {
     if (!room(2)) return false;
-    pos_[0] = static_cast<uint8_t>(v);
-    pos_[1] = static_cast<uint8_t>(v >> 8);
-    pos_ += 2;
+    uint8_t* p = pos_;
+    storeLittle(p, v);
+    pos_ = p + 2;
     return true;
   }
   bool putLong(uint32_t v) {
     if (!room(4)) return false;
-    for (int i = 0; i < 4; ++i) pos_[i] = static_cast<uint8_t>(v >> (8 * i));
-    pos_ += 4;
+    uint8_t* p = pos_;
+    storeLittle(p, v);
+    pos_ = p + 4;
     return true;
   }
   bool putReal(double v) {
     if (!room(8)) return false;
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 8; ++i) pos_[i] = static_cast<uint8_t>(bits >> (8 * i));
-    pos_ += 8;
+    uint8_t* p = pos_;
+    storeLittle(p, bits);
+    pos_ = p + 8;
     return true;
   }
   bool putPoint2(const double* p) { return putReal(p[0]) && putReal(p[1]); }
   bool putPoint3(const double* p) { return putReal(p[0]) && putReal(p[1]) && putReal(p[2]); }
   bool putBytes(const void* src, std::size_t n) {
     if (!room(n)) return false;
-    std::memcpy(pos_, src, n);
-    pos_ += n;
+    uint8_t* p = pos_;
+    copyBytes(p, static_cast<const uint8_t*>(src), n);
+    pos_ = p + n;
     return true;
   }
   bool putZeros(std::size_t n) {
     if (!room(n)) return false;
-    std::memset(pos_, 0, n);
-    pos_ += n;
+    uint8_t* p = pos_;
+    std::memset(p, 0, n);
+    pos_ = p + n;
     return true;
   }
   // A string of the entity format: its length as a word, then its characters.
@@ -173,8 +225,7 @@ class WriteCursor {
   // Overwrites a word at an earlier offset (length fields, CRCs).
   bool patchWord(std::size_t offset, uint16_t v) {
     if (failed_ || offset + 2 > size()) return fail();
-    begin_[offset] = static_cast<uint8_t>(v);
-    begin_[offset + 1] = static_cast<uint8_t>(v >> 8);
+    storeLittle(begin_ + offset, v);
     return true;
   }
 

@@ -47,7 +47,16 @@ int64_t jumpTarget(uint32_t address, bool inBlockDefinitions, int32_t blocksStar
 
 // entityId from the source position q: bytes b2 b0 b3 b1 of q, the first word XOR
 // the low word of the key, the second word XOR its high word.
-void deriveEntityId(uint32_t q, uint32_t key, uint8_t id[4]);
+inline void deriveEntityId(uint32_t q, uint32_t key, uint8_t id[4]) {
+  const uint8_t b0 = static_cast<uint8_t>(q), b1 = static_cast<uint8_t>(q >> 8);
+  const uint8_t b2 = static_cast<uint8_t>(q >> 16), b3 = static_cast<uint8_t>(q >> 24);
+  const uint16_t first = static_cast<uint16_t>((b2 | (b0 << 8)) ^ (key & 0xFFFF));
+  const uint16_t second = static_cast<uint16_t>((b3 | (b1 << 8)) ^ (key >> 16));
+  id[0] = static_cast<uint8_t>(first);
+  id[1] = static_cast<uint8_t>(first >> 8);
+  id[2] = static_cast<uint8_t>(second);
+  id[3] = static_cast<uint8_t>(second >> 8);
+}
 
 // True when `target` repeats the walk (it was reached before by the same chain);
 // otherwise remembers what Brent's method needs.

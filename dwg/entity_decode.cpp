@@ -103,17 +103,6 @@ int64_t jumpTarget(uint32_t address, bool inBlockDefinitions, int32_t blocksStar
   return offset;
 }
 
-void deriveEntityId(uint32_t q, uint32_t key, uint8_t id[4]) {
-  const uint8_t b0 = static_cast<uint8_t>(q), b1 = static_cast<uint8_t>(q >> 8);
-  const uint8_t b2 = static_cast<uint8_t>(q >> 16), b3 = static_cast<uint8_t>(q >> 24);
-  const uint16_t first = static_cast<uint16_t>((b2 | (b0 << 8)) ^ (key & 0xFFFF));
-  const uint16_t second = static_cast<uint16_t>((b3 | (b1 << 8)) ^ (key >> 16));
-  id[0] = static_cast<uint8_t>(first);
-  id[1] = static_cast<uint8_t>(first >> 8);
-  id[2] = static_cast<uint8_t>(second);
-  id[3] = static_cast<uint8_t>(second >> 8);
-}
-
 void resetJumpGuard(JumpLoopGuard& guard) { guard = {-1, 1, 0}; }
 
 bool jumpRepeats(JumpLoopGuard& guard, int32_t target) {

@@ -1,7 +1,8 @@
 // The entity reader of input drawings: rewindEntities and readEntity. It walks the
-// records through the drawing's PagedFile (following jump entities), reads each
-// record with one bulk read into readBuffer and decodes it there. A record that
-// cannot be read or decoded whole marks the drawing as damaged and ends the walk.
+// records through the drawing's PagedFile (following jump entities) and decodes
+// each record in place where its page holds it whole, else after one bulk read
+// into readBuffer. A record that cannot be read or decoded whole marks the
+// drawing as damaged and ends the walk.
 #include "dwg/block_definitions.h"
 #include "dwg/entity_common.h"
 #include "dwg/entity_format.h"
@@ -30,24 +31,50 @@ bool readExact(PagedFile* in, void* buffer, std::size_t n) {
   return pagedReadBytes(buffer, static_cast<uint32_t>(n), in) == n;
 }
 
-// Reads an entity header at the current position (and, for an entity with
-// extended data, its length word) and leaves the file after what it consumed.
-HeaderResult readHeaderHere(DrawingRecord& d, EntityRecord& e, uint16_t& extendedLength) {
-  PagedFile* in = d.input;
-  EntityReaderState& r = d.entityReader;
-  const int32_t position = pagedTell(in);
-  r.recordPosition = position;
-  uint8_t bytes[kHeaderPeek];
-  const uint32_t got = pagedReadBytes(bytes, kHeaderPeek, in);
-  if (got == 0) return HeaderResult::EndOfFile;
-  ReadCursor c(bytes, got);
+// Decodes an entity header from the bytes at the record position (and, for an
+// entity with extended data, its length word); returns how many it consumed.
+HeaderResult decodeHeaderBytes(const uint8_t* bytes, uint32_t n, EntityReaderState& r, EntityRecord& e,
+                               uint16_t& extendedLength, std::size_t& consumed) {
+  ReadCursor c(bytes, n);
   HeaderResult result = decodeEntityHeader(c, r, e);
   if (result == HeaderResult::Entity && e.hasExtendedData) {
     extendedLength = c.u16();
     if (c.failed()) result = HeaderResult::Truncated;
   }
-  pagedSeek(in, position + static_cast<int32_t>(c.offset()), 0);
+  consumed = c.offset();
   return result;
+}
+
+// Reads an entity header at the current position (and, for an entity with
+// extended data, its length word) and leaves the file after what it consumed.
+// Where the bound page holds the most a header takes, it is decoded in place.
+HeaderResult readHeaderHere(DrawingRecord& d, EntityRecord& e, uint16_t& extendedLength) {
+  PagedFile* in = d.input;
+  EntityReaderState& r = d.entityReader;
+  const int32_t position = pagedTell(in);
+  r.recordPosition = position;
+  std::size_t consumed = 0;
+  if (const uint8_t* page = pagedPeek(in, kHeaderPeek)) {
+    const HeaderResult result = decodeHeaderBytes(page, kHeaderPeek, r, e, extendedLength, consumed);
+    pagedConsume(in, static_cast<uint32_t>(consumed));
+    return result;
+  }
+  uint8_t bytes[kHeaderPeek];
+  const uint32_t got = pagedReadBytes(bytes, kHeaderPeek, in);
+  if (got == 0) return HeaderResult::EndOfFile;
+  const HeaderResult result = decodeHeaderBytes(bytes, got, r, e, extendedLength, consumed);
+  pagedSeek(in, position + static_cast<int32_t>(consumed), 0);
+  return result;
+}
+
+// The n bytes of the record after its header: in place where the bound page holds
+// them, else read into readBuffer; null when the file ends first.
+const uint8_t* takeRecordBytes(PagedFile* in, uint8_t* readBuffer, uint16_t n) {
+  if (const uint8_t* page = pagedPeek(in, n)) {
+    pagedConsume(in, n);
+    return page;
+  }
+  return readExact(in, readBuffer, n) ? readBuffer : nullptr;
 }
 
 // True for a record position inside the entities section as the directory bounds
@@ -137,8 +164,8 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   if (e.hasExtendedData && !readExtendedData(d, version, extendedLength)) return 0;
   const uint32_t q = static_cast<uint32_t>(p) | (r.inBlockDefinitions ? kIdBlockBit : 0);
   deriveEntityId(q, L.entityIdKey, e.entityId);
-  if (!readExact(d.input, L.readBuffer, r.remainingLength))
-    return stopDamaged("file ends inside an entity", r.recordPosition);
+  const uint8_t* record = takeRecordBytes(d.input, L.readBuffer, r.remainingLength);
+  if (!record) return stopDamaged("file ends inside an entity", r.recordPosition);
   // A record of the entities section ends with the section at the latest; one that
   // runs past its end has a wrong length and would swallow the records it covers.
   if (insideEntitiesSection(d, r.recordPosition) && recordEnd > d.dir.entitiesEnd)
@@ -146,7 +173,7 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   // The last two bytes of an "AC1009" record are its CRC, never a field.
   std::size_t fields = r.remainingLength;
   if (version == AC1009) fields = fields >= kCrcSize ? fields - kCrcSize : 0;
-  ReadCursor c(L.readBuffer, fields);
+  ReadCursor c(record, fields);
   double elevation = 0;
   if (!decodeEntityRecord(c, d, version, e, *L.entityData, elevation))
     return stopDamaged(

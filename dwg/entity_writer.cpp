@@ -40,7 +40,7 @@ int16_t writeEntity(DrawingHandle h) {
                            outputTell(*d),
                            L.outputExtendedData,
                            L.outputExtendedData ? L.outputExtendedDataEnd : uint16_t{0}};
-  WriteCursor out = writeBufferCursor();
+  WriteCursor out(L.writeBuffer, kWriteBufferSize);
   if (!encodeEntityRecord(out, *d, how, e, *L.entityData)) {
     reportDamage("entity record cannot be written", how.recordPosition);
     return 0;

@@ -9,21 +9,6 @@ namespace dwg {
 
 int16_t LibraryStatus = 0;
 
-LibraryState& lib() {
-  static LibraryState state{};
-  return state;
-}
-
-DrawingRecord* drawingRecord(DrawingHandle h) {
-  if (h < 1 || h >= kHandleSlots) return nullptr;
-  return lib().drawings[h];
-}
-
-DrawingInfo* drawingInfo(DrawingHandle h) {
-  if (h < 1 || h >= kHandleSlots || !lib().drawingInfo) return nullptr;
-  return lib().drawingInfo[h];
-}
-
 namespace {
 int gAllocationsLeft = -1;  // -1: failure injection off
 }

@@ -36,11 +36,21 @@ struct LibraryState {
   double currentElevation;
   uint32_t entityIdKey;
 };
-LibraryState& lib();
+// Inline: every record read or written goes through these.
+inline LibraryState& lib() {
+  static constinit LibraryState state{};
+  return state;
+}
 
 // The record of an open drawing, or nullptr when the handle is not open.
-DrawingRecord* drawingRecord(DrawingHandle h);
-DrawingInfo* drawingInfo(DrawingHandle h);
+inline DrawingRecord* drawingRecord(DrawingHandle h) {
+  if (h < 1 || h >= kHandleSlots) return nullptr;
+  return lib().drawings[h];
+}
+inline DrawingInfo* drawingInfo(DrawingHandle h) {
+  if (h < 1 || h >= kHandleSlots || !lib().drawingInfo) return nullptr;
+  return lib().drawingInfo[h];
+}
 
 // Every allocation of the library goes through here, so tests can make the n-th
 // allocation fail (failAllocationAfter(n): n more allocations succeed, then all fail;

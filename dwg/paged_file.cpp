@@ -247,9 +247,12 @@ uint8_t pagedGetc(PagedFile* file) {
   return *f.cursor++;
 }
 
-int32_t pagedTell(PagedFile* file) {
-  if (!file) return 0;
-  return static_cast<int32_t>(file->pagePosition + (file->cursor - file->pageStart));
+void pagedConsume(PagedFile* file, uint32_t n) {
+  if (!pagedPeek(file, n)) return;
+  PagedFile& f = *file;
+  if (Page* p = boundPage(f)) ++p->stamp;
+  f.cursor += n;
+  f.available = static_cast<int16_t>(f.available - n);
 }
 
 int pagedOpenCount() {

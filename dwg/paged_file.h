@@ -51,7 +51,18 @@ uint16_t pagedRead(void* buffer, uint16_t size, uint16_t count, PagedFile* file)
 // Like pagedRead, but returns the number of bytes that came.
 uint32_t pagedReadBytes(void* buffer, uint32_t size, PagedFile* file);
 uint8_t pagedGetc(PagedFile* file);
-int32_t pagedTell(PagedFile* file);
+// The next n bytes of the file where the bound page holds them all, else null;
+// nothing moves. Lets a reader decode in place what it would otherwise copy.
+inline const uint8_t* pagedPeek(const PagedFile* file, uint32_t n) {
+  if (!file || file->handle == -1 || file->pageIndex < 0 || file->available < 0) return nullptr;
+  return n <= static_cast<uint32_t>(file->available) ? file->cursor : nullptr;
+}
+// Moves past n bytes that pagedPeek gave, exactly as pagedReadBytes of them would.
+void pagedConsume(PagedFile* file, uint32_t n);
+inline int32_t pagedTell(const PagedFile* file) {
+  if (!file) return 0;
+  return static_cast<int32_t>(file->pagePosition + (file->cursor - file->pageStart));
+}
 // Number of file slots in use.
 int pagedOpenCount();
 
