@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds TALVIREN and every test twice (a normal build with warnings as errors, and
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer) and runs all tests.
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer) and runs all tests;
+# then a build with ThreadSanitizer runs the tests of the code that uses threads
+# (the DOS layer's syncing and writing workers, the batch, whole runs).
 # On a fresh Debian machine, run as root, it first installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,13 +21,16 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-for kind in release sanitize; do
+threaded='WriteBehind|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|LargeDrawing|SampleCopy|ProgramTest|Cli'
+for kind in release sanitize threads; do
   dir=build/$kind
   flags=(-DTALVIREN_WERROR=ON)
+  select=()
   [ "$kind" = sanitize ] && flags+=(-DTALVIREN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   [ "$kind" = release ] && flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ "$kind" = threads ] && flags+=(-DTALVIREN_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo) && select=(-R "$threaded")
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($kind build)"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${select[@]}")
 done
