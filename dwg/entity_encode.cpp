@@ -1,6 +1,8 @@
 // Encoding of entity records into a buffer: the common part with presence bits
 // derived from the values, the body through the body encoder, then the length,
 // options and flags put back and ("AC1009") the CRC appended.
+#include <cstring>
+
 #include "dwg/crc.h"
 #include "dwg/drawing_record.h"
 #include "dwg/entity_body.h"
@@ -12,9 +14,11 @@ namespace {
 
 using namespace entity;
 
-bool patchByte(WriteCursor& out, std::size_t offset, uint8_t value) {
-  if (out.failed() || offset >= out.size()) return false;
-  out.data()[offset] = value;
+// Overwrites n bytes at an earlier offset of the record after one check that they
+// lie inside what was written.
+bool patchBytes(WriteCursor& out, std::size_t offset, const uint8_t* bytes, std::size_t n) {
+  if (out.failed() || offset > out.size() || n > out.size() - offset) return false;
+  std::memcpy(out.data() + offset, bytes, n);
   return true;
 }
 
@@ -31,70 +35,89 @@ void putHandle(WriteCursor& out, const EntityRecord& e) {
   if (n <= static_cast<int>(kMaxHandleLength)) out.putBytes(e.handle + kMaxHandleLength - n, n);
 }
 
-// The common part up to the body (steps 2 to 10 of writing an entity).
-void encodeCommonPart(WriteCursor& out, const EntityEncoding& how, const EntityRecord& e,
-                      const EntityData& data, EntityWriterState& acc) {
+// The most bytes of the common part besides the extended data: the fixed start,
+// extra flags byte and extended data length, color, linetype word, elevation,
+// thickness, handle length and bytes, extended flags word.
+constexpr std::size_t kCommonPartMax =
+    kFixedSize + 1 + 2 + 1 + 2 + 8 + 8 + 1 + kMaxHandleLength + 2;
+static_assert(kCommonPartMax == 41);
+
+// The common part up to the body (steps 2 to 10 of writing an entity). Its fields
+// are assembled in a small cursor of their own and go to `out` in one checked
+// write (two more around the extended data, when there is some).
+bool encodeCommonPart(WriteCursor& out, const EntityEncoding& how, const EntityRecord& e,
+                      const EntityData& data, bool body, EntityWriterState& acc) {
   const int16_t v = how.version;
-  out.putByte(static_cast<uint8_t>(e.type | (e.erased ? kErasedBit : 0)));
-  out.putZeros(3);  // flags byte and length, put back at the end
-  out.putWord(static_cast<uint16_t>(e.layerIndex));
-  out.putWord(0);  // options word, put back at the end
+  uint8_t staged[kCommonPartMax];
+  WriteCursor s(staged, sizeof staged);
+  s.putByte(static_cast<uint8_t>(e.type | (e.erased ? kErasedBit : 0)));
+  s.putZeros(3);  // flags byte and length, put back at the end
+  s.putWord(static_cast<uint16_t>(e.layerIndex));
+  s.putWord(0);  // options word, put back at the end
   if (v == AC1009) {
     if (e.inPaperSpace == 1) acc.extendedFlags |= kExtendedPaperSpace;
     if (e.hasExtendedData == 1 || acc.extendedFlags != 0) {
       acc.flags |= kFlagExtra;
+      s.putByte(static_cast<uint8_t>((e.hasExtendedData == 1 ? kExtraExtendedData : 0) |
+                                     (acc.extendedFlags != 0 ? kExtraExtendedFlags : 0)));
       if (e.hasExtendedData == 1) {
-        out.putByte(kExtraExtendedData);
-        out.putWord(0);  // extended data length, put back at the end
-        if (how.extendedData) out.putBytes(how.extendedData, how.extendedDataLength);
-      } else {
-        out.putByte(0);
+        s.putWord(0);  // extended data length, put back at the end
+        if (how.extendedData && how.extendedDataLength != 0) {
+          out.putBytes(staged, s.size());
+          out.putBytes(how.extendedData, how.extendedDataLength);
+          s.seek(0);
+        }
       }
     }
   }
   if (e.color != kColorByLayer) {
     acc.flags |= kFlagColor;
-    out.putByte(e.color == kColorByBlock ? 0 : static_cast<uint8_t>(e.color));
+    s.putByte(e.color == kColorByBlock ? 0 : static_cast<uint8_t>(e.color));
   }
   if (e.linetypeIndex != kLinetypeByLayer) {
     acc.flags |= kFlagLinetype;
     if (v == AC1009) {
-      out.putWord(static_cast<uint16_t>(e.linetypeIndex));
+      s.putWord(static_cast<uint16_t>(e.linetypeIndex));
     } else {
-      out.putByte(e.linetypeIndex == kLinetypeByBlock ? 0xFF
-                                                      : static_cast<uint8_t>(e.linetypeIndex));
+      s.putByte(e.linetypeIndex == kLinetypeByBlock ? 0xFF
+                                                    : static_cast<uint8_t>(e.linetypeIndex));
     }
   }
   double z = 0;
-  if (hasBody(e.type, v) && elevationSource(e.type, data, &z) && z != 0 && !zInBody(e.type, v)) {
+  if (body && !zInBody(e.type, v) && elevationSource(e.type, data, &z) && z != 0) {
     acc.flags |= kFlagElevation;
-    out.putReal(z);
+    s.putReal(z);
   }
   if (e.thickness != 0) {
     acc.flags |= kFlagThickness;
-    out.putReal(e.thickness);
+    s.putReal(e.thickness);
   }
   if (how.handlesEnabled && handleField(v, how.inBlockDefinitions)) {
     acc.flags |= kFlagHandle;
-    putHandle(out, e);
+    putHandle(s, e);
   }
-  if (v == AC1009 && acc.extendedFlags != 0) {
-    out.putWord(acc.extendedFlags);
-    acc.flags |= kFlagExtra;
-    const uint8_t extra = out.size() > kOffsetExtraFlags ? out.data()[kOffsetExtraFlags] : 0;
-    patchByte(out, kOffsetExtraFlags, static_cast<uint8_t>(extra | kExtraExtendedFlags));
-  }
+  if (acc.extendedFlags != 0) s.putWord(acc.extendedFlags);
+  // The staging cursor holds the most the fields take; failing it would be a fault here.
+  return !s.failed() && out.putBytes(staged, s.size());
 }
 
-// Steps 12 and 13: length, options and flags put back, extended data length, CRC.
+// Steps 12 and 13: flags, length and options put back (with the layer between them
+// as it stands), extended data length, CRC.
 bool finishRecord(WriteCursor& out, const EntityEncoding& how, const EntityRecord& e,
                   EntityWriterState& acc) {
   const std::size_t length = out.size() + (how.version == AC1009 ? kCrcSize : 0);
   if (out.failed() || length > 0xFFFF) return false;
   acc.length = static_cast<uint16_t>(length);
-  out.patchWord(kOffsetLength, acc.length);
-  out.patchWord(kOffsetOptions, acc.options);
-  patchByte(out, kOffsetFlags, static_cast<uint8_t>(acc.flags));
+  static_assert(kOffsetFlags == 1 && kOffsetLength == 2 && kOffsetOptions == 6);
+  const uint16_t layer = static_cast<uint16_t>(e.layerIndex);
+  const uint8_t start[7] = {static_cast<uint8_t>(acc.flags),
+                            static_cast<uint8_t>(acc.length),
+                            static_cast<uint8_t>(acc.length >> 8),
+                            static_cast<uint8_t>(layer),
+                            static_cast<uint8_t>(layer >> 8),
+                            static_cast<uint8_t>(acc.options),
+                            static_cast<uint8_t>(acc.options >> 8)};
+  if (!patchBytes(out, kOffsetFlags, start, sizeof start)) return false;
   if (how.version == AC1009) {
     if (e.hasExtendedData == 1)
       out.patchWord(kOffsetExtendedDataLength, how.extendedData ? how.extendedDataLength : 0);
@@ -113,9 +136,9 @@ bool encodeEntityRecord(WriteCursor& out, DrawingRecord& d, const EntityEncoding
   acc.flags = acc.options = acc.extendedFlags = 0;
   acc.length = 0;
   out.seek(0);
-  encodeCommonPart(out, how, e, data, acc);
-  if (out.failed()) return false;
-  if (hasBody(e.type, how.version)) {
+  const bool body = hasBody(e.type, how.version);
+  if (!encodeCommonPart(out, how, e, data, body, acc) || out.failed()) return false;
+  if (body) {
     BodyContext ctx{d,
                     how.version,
                     how.inBlockDefinitions,
