@@ -48,14 +48,10 @@ int64_t jumpTarget(uint32_t address, bool inBlockDefinitions, int32_t blocksStar
 // entityId from the source position q: bytes b2 b0 b3 b1 of q, the first word XOR
 // the low word of the key, the second word XOR its high word.
 inline void deriveEntityId(uint32_t q, uint32_t key, uint8_t id[4]) {
-  const uint8_t b0 = static_cast<uint8_t>(q), b1 = static_cast<uint8_t>(q >> 8);
-  const uint8_t b2 = static_cast<uint8_t>(q >> 16), b3 = static_cast<uint8_t>(q >> 24);
-  const uint16_t first = static_cast<uint16_t>((b2 | (b0 << 8)) ^ (key & 0xFFFF));
-  const uint16_t second = static_cast<uint16_t>((b3 | (b1 << 8)) ^ (key >> 16));
-  id[0] = static_cast<uint8_t>(first);
-  id[1] = static_cast<uint8_t>(first >> 8);
-  id[2] = static_cast<uint8_t>(second);
-  id[3] = static_cast<uint8_t>(second >> 8);
+  // As a little-endian long: b2 b0 b3 b1 from the low byte up, XOR the key.
+  const uint32_t shuffled = ((q >> 16) & 0xFF) | ((q & 0xFF) << 8) | ((q >> 24) << 16) |
+                            (((q >> 8) & 0xFF) << 24);
+  storeLittle(id, shuffled ^ key);
 }
 
 // True when `target` repeats the walk (it was reached before by the same chain);
