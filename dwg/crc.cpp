@@ -39,10 +39,9 @@ static_assert(kCrcTables[0][1] == 0xC0C1 && kCrcTables[0][255] == 0x4040);
 // wait for those stores where single-byte loads take the bytes from them at once.
 constexpr std::size_t kFoldingFrom = 80;
 
-bool useFolding() {
-  static const bool supported = crc16FoldingSupported();
-  return supported;
-}
+// Decided once when the program starts. A CRC taken before (by another file's
+// start-up code) sees false and uses the tables, which are right everywhere.
+const bool kFoldingSupported = crc16FoldingSupported();
 
 // One step over K bytes (K at least 2): the register meets the first two bytes,
 // and every byte's table says what it leaves after the bytes that follow it.
@@ -77,7 +76,7 @@ uint16_t crc16Tables(uint16_t seed, const uint8_t* data, std::size_t size) {
 }
 
 uint16_t crc16(uint16_t seed, const uint8_t* data, std::size_t size) {
-  if (size < kFoldingFrom || !useFolding()) return crc16Tables(seed, data, size);
+  if (size < kFoldingFrom || !kFoldingSupported) return crc16Tables(seed, data, size);
   return crc16Folding(seed, data, size);
 }
 
