@@ -70,10 +70,7 @@ HeaderResult readHeaderHere(DrawingRecord& d, EntityRecord& e, uint16_t& extende
 // The n bytes of the record after its header: in place where the bound page holds
 // them, else read into readBuffer; null when the file ends first.
 const uint8_t* takeRecordBytes(PagedFile* in, uint8_t* readBuffer, uint16_t n) {
-  if (const uint8_t* page = pagedPeek(in, n)) {
-    pagedConsume(in, n);
-    return page;
-  }
+  if (const uint8_t* page = pagedTake(in, n)) return page;
   return readExact(in, readBuffer, n) ? readBuffer : nullptr;
 }
 
@@ -150,8 +147,8 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   // Before the recorded end of the entities section only entity records stand: a
   // code that is no entity type there, or the end of the file, means the records
   // up to the end would be lost. (The end marker 0xFF still ends the walk.)
-  if ((result == HeaderResult::NotEntity || result == HeaderResult::EndOfFile) &&
-      insideEntitiesSection(d, r.recordPosition))
+  const bool inEntitiesSection = insideEntitiesSection(d, r.recordPosition);
+  if ((result == HeaderResult::NotEntity || result == HeaderResult::EndOfFile) && inEntitiesSection)
     return stopDamaged("no entity record inside the entities section", r.recordPosition);
   if (result != HeaderResult::Entity) return 0;
   // Inside the block-definitions section the record must lie within it.
@@ -168,7 +165,7 @@ int16_t readNext(DrawingRecord& d, int16_t version, int32_t p) {
   if (!record) return stopDamaged("file ends inside an entity", r.recordPosition);
   // A record of the entities section ends with the section at the latest; one that
   // runs past its end has a wrong length and would swallow the records it covers.
-  if (insideEntitiesSection(d, r.recordPosition) && recordEnd > d.dir.entitiesEnd)
+  if (inEntitiesSection && recordEnd > d.dir.entitiesEnd)
     return stopDamaged("entity runs past the end of the entities section", r.recordPosition);
   // The last two bytes of an "AC1009" record are its CRC, never a field.
   std::size_t fields = r.remainingLength;

@@ -247,13 +247,17 @@ uint8_t pagedGetc(PagedFile* file) {
   return *f.cursor++;
 }
 
-void pagedConsume(PagedFile* file, uint32_t n) {
-  if (!pagedPeek(file, n)) return;
+const uint8_t* pagedTake(PagedFile* file, uint32_t n) {
+  const uint8_t* bytes = pagedPeek(file, n);
+  if (!bytes) return nullptr;
   PagedFile& f = *file;
-  if (Page* p = boundPage(f)) ++p->stamp;
+  ++gPool.pages[f.pageIndex].stamp;  // bound: pagedPeek gives bytes only then
   f.cursor += n;
   f.available = static_cast<int16_t>(f.available - n);
+  return bytes;
 }
+
+void pagedConsume(PagedFile* file, uint32_t n) { pagedTake(file, n); }
 
 int pagedOpenCount() {
   int n = 0;

@@ -59,6 +59,9 @@ inline const uint8_t* pagedPeek(const PagedFile* file, uint32_t n) {
 }
 // Moves past n bytes that pagedPeek gave, exactly as pagedReadBytes of them would.
 void pagedConsume(PagedFile* file, uint32_t n);
+// pagedPeek and pagedConsume in one step: the next n bytes, moved past, where the
+// bound page holds them all; else null and nothing moves.
+const uint8_t* pagedTake(PagedFile* file, uint32_t n);
 inline int32_t pagedTell(const PagedFile* file) {
   if (!file) return 0;
   return static_cast<int32_t>(file->pagePosition + (file->cursor - file->pageStart));

@@ -71,6 +71,43 @@ TEST(PagedPeek, InPlaceBytesWhereThePageHoldsThemAndAConsumeMovesLikeARead) {
   }
 }
 
+// pagedTake leaves the file as a peek and a consume of the same bytes do, and
+// moves nothing where the peek gives nothing.
+TEST(PagedPeek, ATakeIsAPeekThenAConsume) {
+  TempDir dir;
+  std::vector<uint8_t> content(kFileSize);
+  for (int32_t i = 0; i < kFileSize; ++i) content[i] = static_cast<uint8_t>(i * 7 + 1);
+  const std::string path = dir.write("t.bin", content);
+  for (uint16_t pageSize : {1, 16, 64, 4096})
+    for (int32_t at : {0, 1, 15, 16, 63, 64, 290, 299, 300})
+      for (uint32_t n : {0u, 1u, 11u, 16u, 49u, 300u}) {
+        SCOPED_TRACE(testing::Message() << "page " << pageSize << " at " << at << " n " << n);
+        ASSERT_TRUE(dwg::pagePoolCreate(2, pageSize));
+        dwg::PagedFile* f = dwg::pagedOpen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        dwg::pagedSeek(f, at, 0);
+        const uint8_t* peeked = dwg::pagedPeek(f, n);
+        const int32_t peekStamp = f->pageIndex >= 0 ? boundStamp(f) : 0;
+        if (peeked) dwg::pagedConsume(f, n);
+        const int32_t consumedTell = dwg::pagedTell(f);
+        const int16_t consumedAvailable = f->available;
+        const int32_t consumedStep = f->pageIndex >= 0 ? boundStamp(f) - peekStamp : 0;
+        dwg::pagedSeek(f, at, 0);
+        const int32_t takeStamp = f->pageIndex >= 0 ? boundStamp(f) : 0;
+        const uint8_t* taken = dwg::pagedTake(f, n);
+        EXPECT_EQ(taken != nullptr, peeked != nullptr);
+        if (taken) {
+          EXPECT_TRUE(std::equal(taken, taken + n, content.begin() + at));
+        }
+        EXPECT_EQ(dwg::pagedTell(f), consumedTell);
+        EXPECT_EQ(f->available, consumedAvailable);
+        EXPECT_EQ(f->pageIndex >= 0 ? boundStamp(f) - takeStamp : 0, consumedStep);
+        dwg::pagedClose(f);
+        dwg::pagePoolDestroy();
+      }
+  EXPECT_EQ(dwg::pagedTake(nullptr, 0), nullptr);
+}
+
 TEST(PagedPeek, AFileWithoutAPageOrAClosedSlotGivesNothing) {
   EXPECT_EQ(dwg::pagedPeek(nullptr, 0), nullptr);
   dwg::PagedFile closed{};
