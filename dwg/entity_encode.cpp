@@ -1,8 +1,6 @@
 // Encoding of entity records into a buffer: the common part with presence bits
 // derived from the values, the body through the body encoder, then the length,
 // options and flags put back and ("AC1009") the CRC appended.
-#include <cstring>
-
 #include "dwg/crc.h"
 #include "dwg/drawing_record.h"
 #include "dwg/entity_body.h"
@@ -14,11 +12,14 @@ namespace {
 
 using namespace entity;
 
-// Overwrites n bytes at an earlier offset of the record after one check that they
-// lie inside what was written.
-bool patchBytes(WriteCursor& out, std::size_t offset, const uint8_t* bytes, std::size_t n) {
-  if (out.failed() || offset > out.size() || n > out.size() - offset) return false;
-  std::memcpy(out.data() + offset, bytes, n);
+// Puts back the flags byte, the length and the options word of the record's fixed
+// start after one check that the start was written.
+bool patchStart(WriteCursor& out, uint8_t flags, uint16_t length, uint16_t options) {
+  if (out.failed() || out.size() < static_cast<std::size_t>(kFixedSize)) return false;
+  uint8_t* start = out.data();
+  start[kOffsetFlags] = flags;
+  storeLittle(start + kOffsetLength, length);
+  storeLittle(start + kOffsetOptions, options);
   return true;
 }
 
@@ -101,23 +102,13 @@ bool encodeCommonPart(WriteCursor& out, const EntityEncoding& how, const EntityR
   return !s.failed() && out.putBytes(staged, s.size());
 }
 
-// Steps 12 and 13: flags, length and options put back (with the layer between them
-// as it stands), extended data length, CRC.
+// Steps 12 and 13: length, options and flags put back, extended data length, CRC.
 bool finishRecord(WriteCursor& out, const EntityEncoding& how, const EntityRecord& e,
                   EntityWriterState& acc) {
   const std::size_t length = out.size() + (how.version == AC1009 ? kCrcSize : 0);
   if (out.failed() || length > 0xFFFF) return false;
   acc.length = static_cast<uint16_t>(length);
-  static_assert(kOffsetFlags == 1 && kOffsetLength == 2 && kOffsetOptions == 6);
-  const uint16_t layer = static_cast<uint16_t>(e.layerIndex);
-  const uint8_t start[7] = {static_cast<uint8_t>(acc.flags),
-                            static_cast<uint8_t>(acc.length),
-                            static_cast<uint8_t>(acc.length >> 8),
-                            static_cast<uint8_t>(layer),
-                            static_cast<uint8_t>(layer >> 8),
-                            static_cast<uint8_t>(acc.options),
-                            static_cast<uint8_t>(acc.options >> 8)};
-  if (!patchBytes(out, kOffsetFlags, start, sizeof start)) return false;
+  if (!patchStart(out, static_cast<uint8_t>(acc.flags), acc.length, acc.options)) return false;
   if (how.version == AC1009) {
     if (e.hasExtendedData == 1)
       out.patchWord(kOffsetExtendedDataLength, how.extendedData ? how.extendedDataLength : 0);
