@@ -12,10 +12,10 @@ namespace dwg {
 
 using namespace entity;
 
-HeaderResult decodeEntityHeader(ReadCursor& in, EntityReaderState& r, EntityRecord& e) {
-  const uint8_t t = in.u8();
-  if (in.failed()) return HeaderResult::Truncated;
-  if (t == kEndMarker) return HeaderResult::EndMarker;
+namespace {
+
+// What every type byte of an entity sets or clears.
+void startHeader(uint8_t t, EntityReaderState& r, EntityRecord& e) {
   e.erased = (t & kErasedBit) ? 1 : 0;
   e.hasExtrusion = 0;
   e.hasExtendedData = 0;
@@ -23,15 +23,11 @@ HeaderResult decodeEntityHeader(ReadCursor& in, EntityReaderState& r, EntityReco
   r.extraFlags = 0;
   r.extendedFlags = 0;
   e.type = static_cast<uint8_t>(t & kTypeMask);
-  if (!isEntityType(e.type)) return HeaderResult::NotEntity;
-  r.flags = in.u8();
-  const uint16_t length = in.u16();
-  if (e.type == kJump) {
-    r.jumpAddress = in.u32();
-    return in.failed() ? HeaderResult::Truncated : HeaderResult::Jump;
-  }
-  e.layerIndex = in.i16();
-  r.options = in.u16();
+}
+
+// After the fixed start of an entity: the extra flags byte where the flags say so,
+// then the length checked against the header.
+HeaderResult finishHeader(ReadCursor& in, EntityReaderState& r, EntityRecord& e, uint16_t length) {
   int header = kFixedSize;
   if (r.flags & kFlagExtra) {
     r.extraFlags = in.u8();
@@ -42,6 +38,59 @@ HeaderResult decodeEntityHeader(ReadCursor& in, EntityReaderState& r, EntityReco
   if (length < header) return HeaderResult::BadLength;
   r.remainingLength = static_cast<uint16_t>(length - header);
   return HeaderResult::Entity;
+}
+
+// The header where the cursor holds the whole fixed start: its fields are taken
+// from the bytes after that one check, and the cursor moves past what the header
+// takes as the reads one by one would (the type byte alone for the end marker and
+// codes that are no entity type).
+HeaderResult decodeFixedStart(ReadCursor& in, EntityReaderState& r, EntityRecord& e) {
+  const uint8_t* b = in.position();
+  const uint8_t t = b[0];
+  if (t == kEndMarker) {
+    in.skip(1);
+    return HeaderResult::EndMarker;
+  }
+  const uint8_t flags = b[kOffsetFlags];
+  const uint16_t length = loadLittle<uint16_t>(b + kOffsetLength);
+  const uint16_t layer = loadLittle<uint16_t>(b + kOffsetLayer);
+  const uint16_t options = loadLittle<uint16_t>(b + kOffsetOptions);
+  const uint32_t address = loadLittle<uint32_t>(b + kOffsetLayer);
+  startHeader(t, r, e);
+  if (!isEntityType(e.type)) {
+    in.skip(1);
+    return HeaderResult::NotEntity;
+  }
+  r.flags = flags;
+  in.skip(kFixedSize);
+  if (e.type == kJump) {
+    r.jumpAddress = address;
+    return HeaderResult::Jump;
+  }
+  e.layerIndex = static_cast<int16_t>(layer);
+  r.options = options;
+  return finishHeader(in, r, e, length);
+}
+
+}  // namespace
+
+HeaderResult decodeEntityHeader(ReadCursor& in, EntityReaderState& r, EntityRecord& e) {
+  if (!in.failed() && in.remaining() >= static_cast<std::size_t>(kFixedSize))
+    return decodeFixedStart(in, r, e);
+  const uint8_t t = in.u8();
+  if (in.failed()) return HeaderResult::Truncated;
+  if (t == kEndMarker) return HeaderResult::EndMarker;
+  startHeader(t, r, e);
+  if (!isEntityType(e.type)) return HeaderResult::NotEntity;
+  r.flags = in.u8();
+  const uint16_t length = in.u16();
+  if (e.type == kJump) {
+    r.jumpAddress = in.u32();
+    return in.failed() ? HeaderResult::Truncated : HeaderResult::Jump;
+  }
+  e.layerIndex = in.i16();
+  r.options = in.u16();
+  return finishHeader(in, r, e, length);
 }
 
 bool decodeCommonFields(ReadCursor& in, int16_t version, EntityReaderState& r, EntityRecord& e,

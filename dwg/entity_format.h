@@ -107,6 +107,7 @@ constexpr uint16_t kExtendedPaperSpace = 0x0001;
 // Fixed offsets of the record.
 constexpr int kOffsetFlags = 1;
 constexpr int kOffsetLength = 2;
+constexpr int kOffsetLayer = 4;  // the jump address of a jump entity stands here
 constexpr int kOffsetOptions = 6;
 constexpr int kOffsetExtraFlags = 8;
 constexpr int kOffsetExtendedDataLength = 9;

@@ -86,6 +86,47 @@ TEST(EntityHeader, ExtraFlagsCountAgainstTheLength) {
   }
 }
 
+// A header reads the same from a buffer that ends right after it (shorter than the
+// fixed start for the one-byte stops) as from one with more bytes after it, and
+// any shorter buffer of an entity or jump header is a truncated one.
+TEST(EntityHeader, ReadsTheSameWhateverFollowsAndTruncatedWhenCut) {
+  for (int t = 0; t <= 0xFF; ++t)
+    for (uint8_t flags : {uint8_t{0x00}, uint8_t{0x40}})
+      for (uint8_t extra : {uint8_t{0x02}, uint8_t{0x04}}) {
+        SCOPED_TRACE(testing::Message() << t << " " << int{flags} << " " << int{extra});
+        const Bytes whole = {static_cast<uint8_t>(t), flags, 0x0C, 0x00, 0x07, 0x00, 0x34, 0x12,
+                             extra, 0xEE, 0xEE, 0xEE};
+        dwg::ReadCursor in(whole.data(), whole.size());
+        auto d = drawing();
+        EntityRecord e{};
+        const HeaderResult result = dwg::decodeEntityHeader(in, d->entityReader, e);
+        const std::size_t used = in.offset();
+        for (std::size_t n = 0; n <= used; ++n) {
+          SCOPED_TRACE(n);
+          const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+          dwg::ReadCursor c(cut.data(), cut.size());
+          auto d2 = drawing();
+          EntityRecord e2{};
+          const HeaderResult r2 = dwg::decodeEntityHeader(c, d2->entityReader, e2);
+          if (n < used) {
+            EXPECT_EQ(r2, HeaderResult::Truncated);
+            continue;
+          }
+          EXPECT_EQ(r2, result);
+          EXPECT_EQ(c.offset(), used);
+          EXPECT_EQ(e2.type, e.type);
+          EXPECT_EQ(e2.erased, e.erased);
+          EXPECT_EQ(e2.layerIndex, e.layerIndex);
+          EXPECT_EQ(e2.hasExtendedData, e.hasExtendedData);
+          EXPECT_EQ(d2->entityReader.flags, d->entityReader.flags);
+          EXPECT_EQ(d2->entityReader.options, d->entityReader.options);
+          EXPECT_EQ(d2->entityReader.extraFlags, d->entityReader.extraFlags);
+          EXPECT_EQ(d2->entityReader.remainingLength, d->entityReader.remainingLength);
+          EXPECT_EQ(d2->entityReader.jumpAddress, d->entityReader.jumpAddress);
+        }
+      }
+}
+
 // Common fields of single records, as the versions store them.
 struct FieldRow {
   const char* name;
