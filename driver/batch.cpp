@@ -88,12 +88,10 @@ void processList(BatchContext& context, const support::NameList& list) {
   try {
     for (int16_t i = 0; i < list.count(); ++i) processEntry(context, list.get(i), rewritten, queue);
   } catch (...) {
-    queue.finishAll();
-    queue.syncFolders();
+    queue.finishRun();
     throw;
   }
-  queue.finishAll();
-  queue.syncFolders();
+  queue.finishRun();
 }
 
 }  // namespace

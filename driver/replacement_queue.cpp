@@ -25,8 +25,7 @@ bool sameName(const char* a, const char* b) {
   return a[0] != '\0' && b[0] != '\0' && support::equalIgnoringCase(a, b);
 }
 
-}  // namespace
-
+// The folder part of a drawing's DOS name (up to its last "\" or ":"), upper case.
 std::string folderOf(const char* drawingPath) {
   const char* slash = std::strrchr(drawingPath, '\\');
   const char* colon = std::strrchr(drawingPath, ':');
@@ -35,6 +34,8 @@ std::string folderOf(const char* drawingPath) {
   for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return folder;
 }
+
+}  // namespace
 
 void ReplacementQueue::add(const DrawingNames& names, bool haveStamp) {
   Waiting w{names, haveStamp, platform::beginSync(names.tempPath), false, {}};
@@ -83,7 +84,8 @@ void ReplacementQueue::putInPlace(const Waiting& w) {
   folders_.emplace(folderOf(w.names.drawingPath), w.names.drawingPath);
 }
 
-void ReplacementQueue::syncFolders() {
+void ReplacementQueue::finishRun() {
+  finishAll();
   for (const auto& [folder, drawing] : folders_)
     if (platform::syncFolderOf(drawing.c_str()) != 0)
       std::printf("\nUnable to sync the folder of %s: its changed names may not be on the disk yet.\n",

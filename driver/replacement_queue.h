@@ -36,9 +36,10 @@ class ReplacementQueue {
   bool meets(const DrawingNames& names) const;
   // Puts every waiting drawing in place, oldest first.
   void finishAll();
-  // Makes the folders of the drawings put in place durable (their renames and
-  // links); one line for each folder that could not be synced.
-  void syncFolders();
+  // The end of a run: puts every waiting drawing in place, then makes the
+  // folders of the drawings put in place durable (their renames and links); one
+  // line for each folder that could not be synced.
+  void finishRun();
 
  private:
   struct Waiting {
@@ -58,8 +59,5 @@ class ReplacementQueue {
   // drawing in it by which it is synced.
   std::map<std::string, std::string> folders_;
 };
-
-// The folder part of a drawing's DOS name (up to its last "\" or ":"), upper case.
-std::string folderOf(const char* drawingPath);
 
 }  // namespace driver
