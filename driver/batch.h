@@ -23,6 +23,9 @@ struct BatchContext {
   DrawingNames names;
   CopyStep copyDrawing;
   BatchTotals totals;
+  // How many worker processes a run that asks no questions may copy its drawings
+  // on side by side; 1 keeps every drawing in this process.
+  int workers = 1;
 };
 
 // Steps 5 to 7 of a run for the arguments after the program name (at least

@@ -106,4 +106,14 @@ void rewriteXrefPath(const RuleOptions& rules, char* xrefPath) {
   if (askReplacement(kXrefPrompt, xrefPath, answer)) support::copyText(xrefPath, kXrefPathRoom, answer);
 }
 
+bool rulesMayAsk(const RuleOptions& rules) {
+  const Settings& settings = rules.settings;
+  const BatchOptions& options = rules.options;
+  const bool interactive = options.pathMode == PathMode::Interactive;
+  const bool menu = settings.examineMenu && !options.changeDrive && interactive;
+  const bool fonts = settings.examineFonts && (interactive || options.searchFonts);
+  const bool xrefs = settings.examineXrefs && !options.changeDrive && !options.stripXrefPaths;
+  return menu || fonts || xrefs;
+}
+
 }  // namespace driver

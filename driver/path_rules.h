@@ -23,4 +23,8 @@ void rewriteMenuName(const RuleOptions& rules, char* menuName);
 void rewriteFontName(const RuleOptions& rules, char* fontName);
 void rewriteXrefPath(const RuleOptions& rules, char* xrefPath);
 
+// False when no drawing can make these rules ask a question on the console,
+// whatever names it holds.
+bool rulesMayAsk(const RuleOptions& rules);
+
 }  // namespace driver

@@ -10,6 +10,7 @@
 #include "driver/program_exit.h"
 #include "driver/usage.h"
 #include "platform/dos.h"
+#include "platform/workers.h"
 #include "support/ini_file.h"
 
 namespace driver {
@@ -30,12 +31,15 @@ int runStarted(BatchContext& context, int argc, char** argv, const ProgramSteps&
     return kExitDone;
   }
   context.copyDrawing = steps.makeCopyStep(context.settings, context.options);
+  context.workers = steps.workers;
   return runBatch(context, std::vector<std::string>(argv + 1, argv + argc));
 }
 
 }  // namespace
 
-ProgramSteps libraryProgramSteps() { return {startLibrary, stopLibrary, makeCopyStep}; }
+ProgramSteps libraryProgramSteps() {
+  return {startLibrary, stopLibrary, makeCopyStep, platform::processorCount()};
+}
 
 int runProgram(int argc, char** argv, const ProgramSteps& steps) {
   std::string programPath = platform::programPath(argc > 0 ? argv[0] : "");

@@ -14,8 +14,11 @@ struct ProgramSteps {
   std::function<int16_t()> startLibrary;
   std::function<void()> stopLibrary;
   std::function<CopyStep(const Settings&, const BatchOptions&)> makeCopyStep;
+  // Worker processes of the batch (see BatchContext::workers).
+  int workers = 1;
 };
-// The steps of the real program: the drawing library and its copy pass.
+// The steps of the real program: the drawing library and its copy pass, on a
+// worker process for each processor of the machine.
 ProgramSteps libraryProgramSteps();
 
 constexpr const char* kProgramName = "TALVIREN";

@@ -37,11 +37,20 @@ std::string folderOf(const char* drawingPath) {
 
 }  // namespace
 
+bool namesMeet(const DrawingNames& a, const DrawingNames& b, bool backups) {
+  const char* mine[] = {a.drawingPath, a.tempPath, backups ? a.backupPath : ""};
+  const char* theirs[] = {b.drawingPath, b.tempPath, backups ? b.backupPath : ""};
+  for (const char* x : mine)
+    for (const char* y : theirs)
+      if (sameName(x, y)) return true;
+  return false;
+}
+
 void ReplacementQueue::add(const DrawingNames& names, bool haveStamp) {
   Waiting w{names, haveStamp, platform::beginSync(names.tempPath), false, {}};
   w.identified = platform::fileIdentity(names.drawingPath, w.identity);
   waiting_.push_back(w);
-  while (waiting_.size() > kWaiting) finishOldest();
+  while (waiting_.size() > waitingAtMost_) finishOldest();
 }
 
 bool ReplacementQueue::meets(const DrawingNames& names) const {
@@ -50,12 +59,7 @@ bool ReplacementQueue::meets(const DrawingNames& names) const {
   platform::FileIdentity identity;
   const bool identified = platform::fileIdentity(names.drawingPath, identity);
   for (const Waiting& w : waiting_) {
-    const char* mine[] = {names.drawingPath, names.tempPath, backups ? names.backupPath : ""};
-    const char* theirs[] = {w.names.drawingPath, w.names.tempPath,
-                            backups ? w.names.backupPath : ""};
-    for (const char* a : mine)
-      for (const char* b : theirs)
-        if (sameName(a, b)) return true;
+    if (namesMeet(names, w.names, backups)) return true;
     if (identified && w.identified && identity == w.identity) return true;
   }
   return false;

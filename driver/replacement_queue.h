@@ -18,13 +18,21 @@
 
 namespace driver {
 
+// True when two drawings share a name: the drawing, its temporary name or (with
+// backups) its backup name of one is one of these names of the other, letters
+// compared without case.
+bool namesMeet(const DrawingNames& a, const DrawingNames& b, bool backups);
+
 class ReplacementQueue {
  public:
   // How many new copies may wait for their sync at once.
   static constexpr std::size_t kWaiting = 4;
 
-  ReplacementQueue(BatchContext& context, support::NameList& rewritten)
-      : context_(context), rewritten_(rewritten) {}
+  // `waitingAtMost` copies wait at once; with 0 each drawing is put in place as it
+  // joins (a worker of a parallel run, whose neighbours do the overlapping).
+  ReplacementQueue(BatchContext& context, support::NameList& rewritten,
+                   std::size_t waitingAtMost = kWaiting)
+      : context_(context), rewritten_(rewritten), waitingAtMost_(waitingAtMost) {}
   ReplacementQueue(const ReplacementQueue&) = delete;
   ReplacementQueue& operator=(const ReplacementQueue&) = delete;
 
@@ -54,6 +62,7 @@ class ReplacementQueue {
 
   BatchContext& context_;
   support::NameList& rewritten_;
+  std::size_t waitingAtMost_;
   std::deque<Waiting> waiting_;
   // Folders of the drawings put in place (folder part, upper case), each with one
   // drawing in it by which it is synced.

@@ -15,6 +15,7 @@
 
 #include "platform/dos.h"
 #include "platform/host_fs.h"
+#include "platform/per_process.h"
 #include "platform/resolve.h"
 
 namespace platform {
@@ -70,9 +71,11 @@ class SyncWorkers {
   bool stopping_ = false;
 };
 
+// The pool of this process; its destruction at the exit waits for the syncs
+// still running.
 SyncWorkers& workers() {
-  static SyncWorkers instance;
-  return instance;
+  static PerProcess<SyncWorkers> instance;
+  return instance.get();
 }
 
 struct Ticket {

@@ -98,7 +98,9 @@
 //   unseen, which costs nothing to runs on separate drawings (each looks up only
 //   its own drawings' names) and otherwise makes a step fail safely (a file not
 //   found, a rename or link refused because the target exists). Directory search
-//   always reads the directory.
+//   always reads the directory. After `shareFolders` (a process whose worker
+//   processes change its folders, each on drawings of its own) every folder is
+//   busy from the first change by another program.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
 //   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
 // - `beginSync` opens the file and hands its fsync to one of four worker threads
@@ -219,6 +221,11 @@ int beginSync(const char* dosName);
 int endSync(int ticket);
 // Makes the entries of the folder holding the named file durable; 0 on success.
 int syncFolderOf(const char* dosName);
+// Every folder counts as busy from the first change by another program (see above).
+void shareFolders();
+// Forgets every kept listing, so that names another process of the same run
+// created or removed in a busy folder are seen at the next look-up.
+void forgetListings();
 // The identity of an existing file: two names designate one file exactly when
 // their identities are equal. False when the name designates nothing.
 struct FileIdentity {

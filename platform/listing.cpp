@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "platform/host_fs.h"
 #include "platform/resolve.h"
@@ -53,6 +54,13 @@ struct Kept {
   bool valid = false;  // false: read again at the next look-up, take no changes
 };
 
+// Set when this process's folders are changed by its own worker processes, each
+// on drawings of its own: every folder then counts as busy from its first change.
+bool& sharedFolders() {
+  static bool shared = false;
+  return shared;
+}
+
 std::map<std::string, Kept>& kept() {
   static std::map<std::string, Kept> listings;
   return listings;
@@ -94,7 +102,8 @@ Kept* usable(const std::string& dir) {
   Stamp now;
   if (!k.valid || !stampOf(dir, now)) return nullptr;
   if (now == k.stamp) return &k;
-  if (k.rereadsForOthers >= kBusyAfter && Clock::now() - k.readAt < kBusyRefresh) return &k;
+  const int busyAfter = sharedFolders() ? 0 : kBusyAfter;
+  if (k.rereadsForOthers >= busyAfter && Clock::now() - k.readAt < kBusyRefresh) return &k;
   ++k.rereadsForOthers;
   return nullptr;
 }
@@ -139,6 +148,10 @@ const Listing* currentListing(const std::string& dir) {
 
 const Listing& freshListing(const std::string& dir) { return reread(dir); }
 
+void shareFolders() { sharedFolders() = true; }
+
+void forgetListings() { kept().clear(); }
+
 void beforeChange(const std::string& hostPath) {
   const std::string dir = host::parentOf(hostPath);
   auto found = kept().find(dir);
@@ -163,3 +176,8 @@ void noteRemoved(const std::string& hostPath) {
 }
 
 }  // namespace platform::resolve
+
+namespace platform {
+void shareFolders() { resolve::shareFolders(); }
+void forgetListings() { resolve::forgetListings(); }
+}  // namespace platform

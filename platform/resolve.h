@@ -39,6 +39,10 @@ const Listing& listing(const std::string& dir);
 const Listing* currentListing(const std::string& dir);
 // A fresh reading of the directory, kept as its listing (directory search).
 const Listing& freshListing(const std::string& dir);
+// From now on every folder counts as busy as soon as another program changes it.
+void shareFolders();
+// Drops every kept listing: each folder is read again at its next look-up.
+void forgetListings();
 // Around every create, delete and rename of the layer's own: beforeChange forgets the
 // kept listing of the entry's directory unless it is current; after the change,
 // noteAdded (created, or renamed onto) or noteRemoved (deleted, or renamed away)

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/per_process.h"
 #include "platform/resolve.h"
 
 namespace platform {
@@ -75,8 +76,8 @@ int writeAll(int fd, const char* data, std::size_t n, int64_t offset) {
 class Worker {
  public:
   static Worker& instance() {
-    static Worker worker;
-    return worker;
+    static PerProcess<Worker> worker;
+    return worker.get();
   }
 
   // Keeps an error of the caller's own direct write.

@@ -1,0 +1,70 @@
+// Worker processes: copies of this process (made with fork) that serve requests
+// side by side. Each worker takes one request at a time from its channel, runs
+// the serving function on it, and answers with the function's result and the
+// text the worker wrote to its standard output while serving, so the caller can
+// show every request's messages in an order of its own choosing. A worker shares
+// nothing with the caller or with the other workers after the fork: each keeps
+// its own open files, name listings and library state.
+//
+// A worker ends when its channel is closed (WorkerProcesses::stop) and is killed
+// when the calling process dies, so no worker goes on working for a run that is
+// over. Workers are started before the caller starts threads of its own: a fork
+// copies only the calling thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+// The processors this machine has online (at least 1).
+int processorCount();
+
+class WorkerProcesses {
+ public:
+  // Runs in the worker for each request; its result is the answer's data.
+  using Serve = std::function<std::string(const std::string& request)>;
+
+  struct Answer {
+    int worker = -1;
+    // False when the worker ended without answering (it exited or was killed);
+    // `status` then says how: its exit code, or 128 + the signal that ended it.
+    bool answered = false;
+    int status = 0;
+    std::string data;
+    std::string output;
+  };
+
+  WorkerProcesses() = default;
+  WorkerProcesses(const WorkerProcesses&) = delete;
+  WorkerProcesses& operator=(const WorkerProcesses&) = delete;
+  ~WorkerProcesses() { stop(); }
+
+  // Starts `count` workers (standard output is flushed first, so nothing written
+  // before is written twice). False when not one could be started; workers that
+  // did start are kept.
+  bool start(int count, const Serve& serve);
+  int count() const { return static_cast<int>(workers_.size()); }
+  // Hands a request to a worker that is not serving one. False when the worker
+  // has ended; next() then reports it.
+  bool send(int worker, const std::string& request);
+  // Waits for the answer of one of the workers serving a request (or for the end
+  // of one of them). Only to be called while some worker serves a request.
+  Answer next();
+  // Closes every channel and waits for every worker to end.
+  void stop();
+
+ private:
+  struct Worker {
+    pid_t pid = -1;
+    int channel = -1;
+    bool busy = false;
+  };
+  Answer ended(int index);
+
+  std::vector<Worker> workers_;
+};
+
+}  // namespace platform
