@@ -32,5 +32,7 @@ for kind in release sanitize threads; do
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($kind build)"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${select[@]}")
+  # Tests that fork while threads of an earlier test run start threads in the
+  # child; the thread checker must be told to go on there.
+  (cd "$dir" && TSAN_OPTIONS="die_after_fork=0 ${TSAN_OPTIONS:-}" ctest --output-on-failure -j "$jobs" "${select[@]}")
 done

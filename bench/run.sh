@@ -8,10 +8,13 @@
 #     `cp` + `sync`; peak memory for it and for a 2 MB drawing; times for 20, 50,
 #     100 and 200 MB drawings.
 # (b) a folder of 5,000 drawings of 20 to 200 KB of every version: one
-#     `talviren '*' /X` run against `cp -r` + `sync`.
-# (c) the same folder on every core: `find` + `split` into @ list files, one
-#     `talviren` per list side by side (`xargs -P`); the drawings must come out
-#     byte for byte as from the single run of (b).
+#     `talviren '*' /X` run (its worker processes on every core) against
+#     `cp -r` + `sync`; and the same run in one process (TALVIREN_WORKERS=1),
+#     for the speed-up of the workers.
+# (c) the same folder as runs side by side: `find` + `split` into @ list files,
+#     one single-process `talviren` per list (`xargs -P`).
+# The drawings of (b) in one process and of (c) must come out byte for byte as
+# from the run of (b) on every core.
 # Each figure is the median of several runs, the commands taking turns; before
 # every timed run the copy it works on is laid out afresh and the disk is synced.
 # The results are printed and written to bench/RESULTS.md (or --out FILE), keeping
@@ -143,9 +146,13 @@ for s in $sizes; do
 done
 
 archive_run() {
-  local file="$1"
+  local file="$1" workers="${2:-}"
   rm -rf run && cp -r src/archive run && settle
-  (cd run && timed "$file" "$talviren" '*' /X)
+  if [ -n "$workers" ]; then
+    (cd run && TALVIREN_WORKERS="$workers" timed "$file" "$talviren" '*' /X)
+  else
+    (cd run && timed "$file" "$talviren" '*' /X)
+  fi
 }
 archive_copy() {
   local file="$1" durable="$2"
@@ -162,7 +169,7 @@ cores=$(nproc)
 cat >parallel.sh <<EOF
 cd run || exit 1
 find . -maxdepth 1 -name '*.dwg' -printf '%f\n' | split -n r/$cores - ../lists/part.
-ls ../lists | xargs -P $cores -I{} "$talviren" x '@..\lists\{}' /X
+ls ../lists | TALVIREN_WORKERS=1 xargs -P $cores -I{} "$talviren" x '@..\lists\{}' /X
 EOF
 parallel_run() {
   local file="$1"
@@ -176,26 +183,34 @@ for _ in $(seq "$archive_runs"); do
   archive_copy b.cps 1
   archive_copy b.cp 0
   archive_run b.tv
+  archive_run b.one 1
 done
-# The single run's drawings, kept to compare with the parallel runs' drawings.
-rm -rf single && mv run single
+# Every drawing rewritten once (a backup each, no temporary file left) and as
+# from the run on every core.
+same_drawings() {
+  local check="every drawing rewritten once and identical to the copy made on every core"
+  [ "$(find run -name '*.dwg' | wc -l)" = "$archive_count" ] || check="MISSES: drawings lost"
+  [ "$(find run -name '*.bk1' | wc -l)" = "$archive_count" ] || check="MISSES: backups missing"
+  [ -z "$(find run -name '*.$$$')" ] || check="MISSES: temporary files left"
+  diff -r -q workers run >/dev/null || check="MISSES: drawings differ"
+  echo "$check"
+}
+archive_run b.tv.last
+rm -rf workers && mv run workers
+archive_run b.one.last 1
+one_check=$(same_drawings)
 
 echo "(c) the same folder on $cores cores, $archive_runs runs ..."
 for _ in $(seq "$archive_runs"); do parallel_run c.tv; done
-# Runs side by side in one folder must not disturb each other: every drawing is
-# rewritten once (a backup each, no temporary file left) and comes out as from
-# the single run.
-parallel_check="every drawing rewritten once and identical to the single run's copy"
-[ "$(find run -name '*.dwg' | wc -l)" = "$archive_count" ] || parallel_check="MISSES: drawings lost"
-[ "$(find run -name '*.bk1' | wc -l)" = "$archive_count" ] || parallel_check="MISSES: backups missing"
-[ -z "$(find run -name '*.$$$')" ] || parallel_check="MISSES: temporary files left"
-diff -r -q single run >/dev/null || parallel_check="MISSES: drawings differ from the single run's"
+# Runs side by side in one folder must not disturb each other.
+parallel_check=$(same_drawings)
 
 # --- results -------------------------------------------------------------------
 big_bytes=$(stat -c %s "src/d$big.dwg")
 a_tv=$(med a.tv); a_cps=$(med a.cps); a_cp=$(med a.cp)
 a_rss=$(maxof a.tv 4); small_rss=$(maxof a.small 4)
 b_tv=$(med b.tv); b_cps=$(med b.cps); b_cp=$(med b.cp); b_rss=$(maxof b.tv 4)
+b_one=$(med b.one); b_one_rss=$(maxof b.one 4)
 c_tv=$(med c.tv)
 rss_gap=$(( a_rss > small_rss ? a_rss - small_rss : small_rss - a_rss ))
 rss_verdict=$(awk -v g="$rss_gap" -v a="$a_rss" -v s="$small_rss" \
@@ -250,14 +265,24 @@ report() {
   echo
   comparison "$archive_bytes" "talviren '*' /X" "$b_tv" "$b_rss" "cp -r" "$b_cps" "$b_cp"
   echo
-  echo "## (c) The same folder on every core ($cores runs side by side, @ list files)"
+  echo "The run above uses its worker processes on every core ($(nproc)); the peak RSS is that of the largest process. The same run in one process:"
+  echo
+  echo "| command | median s | MB/s | peak RSS |"
+  echo "| --- | --- | --- | --- |"
+  echo "| TALVIREN_WORKERS=1 talviren '*' /X | $b_one | $(mbps "$archive_bytes" "$b_one") | $b_one_rss KiB |"
+  echo
+  echo "- speed-up of the workers on every core against one process: **$(ratio "$b_one" "$b_tv")**"
+  echo "- one process against cp -r + sync: $(ratio "$b_one" "$b_cps")"
+  echo "- drawings made in one process: $one_check"
+  echo
+  echo "## (c) The same folder as runs side by side ($cores single-process runs, @ list files)"
   echo
   echo "| command | median s | MB/s |"
   echo "| --- | --- | --- |"
-  echo "| find + split + xargs -P $cores talviren x @LIST /X | $c_tv | $(mbps "$archive_bytes" "$c_tv") |"
+  echo "| find + split + TALVIREN_WORKERS=1 xargs -P $cores talviren x @LIST /X | $c_tv | $(mbps "$archive_bytes" "$c_tv") |"
   echo
-  echo "- speed-up against one run: **$(ratio "$b_tv" "$c_tv")**; against cp -r + sync: $(ratio "$c_tv" "$b_cps")"
-  echo "- parallel runs in one folder: $parallel_check"
+  echo "- against one run on every core: $(ratio "$c_tv" "$b_tv"); against cp -r + sync: $(ratio "$c_tv" "$b_cps")"
+  echo "- runs side by side in one folder: $parallel_check"
 }
 
 # The hand-written section on what limits the figures is kept from the last results.

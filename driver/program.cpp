@@ -2,6 +2,7 @@
 #include "driver/program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,17 @@ int runStarted(BatchContext& context, int argc, char** argv, const ProgramSteps&
 
 }  // namespace
 
+int workerCount() {
+  if (const char* text = platform::getEnv(kWorkersVariable)) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1 && n <= kMostWorkersAsked) return static_cast<int>(n);
+  }
+  return platform::processorCount();
+}
+
 ProgramSteps libraryProgramSteps() {
-  return {startLibrary, stopLibrary, makeCopyStep, platform::processorCount()};
+  return {startLibrary, stopLibrary, makeCopyStep, workerCount()};
 }
 
 int runProgram(int argc, char** argv, const ProgramSteps& steps) {

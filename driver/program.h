@@ -17,9 +17,16 @@ struct ProgramSteps {
   // Worker processes of the batch (see BatchContext::workers).
   int workers = 1;
 };
-// The steps of the real program: the drawing library and its copy pass, on a
-// worker process for each processor of the machine.
+// The steps of the real program: the drawing library and its copy pass, on
+// workerCount() worker processes.
 ProgramSteps libraryProgramSteps();
+
+// How many worker processes a run that asks nothing may use: the value of
+// TALVIREN_WORKERS when it is a whole number from 1 to kMostWorkersAsked (1: one
+// drawing after the other in the program itself), else one per processor.
+constexpr const char* kWorkersVariable = "TALVIREN_WORKERS";
+constexpr long kMostWorkersAsked = 64;
+int workerCount();
 
 constexpr const char* kProgramName = "TALVIREN";
 constexpr const char* kProgramVersion = "1.71";

@@ -40,13 +40,18 @@ class SyncWorkers {
     return result;
   }
 
-  ~SyncWorkers() {
+  // Every sync handed over is done and the threads have ended; a later submit
+  // starts them again.
+  void finish() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
     ready_.notify_all();
     for (std::thread& t : threads_) t.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads_.clear();
+    stopping_ = false;
   }
 
  private:
@@ -71,8 +76,7 @@ class SyncWorkers {
   bool stopping_ = false;
 };
 
-// The pool of this process; its destruction at the exit waits for the syncs
-// still running.
+// The pool of this process; at the exit it waits for the syncs still running.
 SyncWorkers& workers() {
   static PerProcess<SyncWorkers> instance;
   return instance.get();

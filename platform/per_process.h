@@ -1,8 +1,12 @@
 // An object of which each process has its own: a process made by fork gets a
-// fresh one at its first use and leaves its parent's copy alone (never used, never
-// destroyed), since a fork copies the parent's memory but not its threads, and a
-// copied pool of worker threads would wait forever for threads that are not
-// there. The object of the process that made it is destroyed at its exit.
+// fresh one at its first use and leaves its parent's copy alone (never used), since
+// a fork copies the parent's memory but not its threads, and a copied pool of
+// worker threads would wait forever for threads that are not there.
+//
+// At the exit of the process that made it, the object is finished (T::finish: its
+// threads complete their work and end) but never destroyed: the C library flushes
+// the streams still open after the static objects are gone, and such a flush may
+// still hand work to the object, which then starts a thread again.
 #pragma once
 
 #include <sys/types.h>
@@ -16,11 +20,8 @@ class PerProcess {
   PerProcess() = default;
   PerProcess(const PerProcess&) = delete;
   PerProcess& operator=(const PerProcess&) = delete;
-  // A use after this (a stream the C library flushes after the static objects are
-  // gone) makes a fresh object, which is then never destroyed.
   ~PerProcess() {
-    if (object_ != nullptr && owner_ == getpid()) delete object_;
-    object_ = nullptr;
+    if (object_ != nullptr && owner_ == getpid()) object_->finish();
   }
 
   T& get() {

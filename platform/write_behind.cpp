@@ -118,13 +118,17 @@ class Worker {
     return out.error;
   }
 
-  ~Worker() {
+  // Every chunk handed over is written and the thread has ended; a later hand
+  // starts it again.
+  void finish() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
     work_.notify_all();
     if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = false;
   }
 
  private:

@@ -7,6 +7,7 @@
 
 #include "batch_fixture.h"
 #include "driver/program.h"
+#include "platform/workers.h"
 #include "usage_text.h"
 
 namespace {
@@ -76,6 +77,26 @@ TEST_F(ProgramTest, SettingsFromTheCurrentDirectoryReachTheBatch) {
   EXPECT_EQ(read("plan.dwg"), "NEW old");
   EXPECT_EQ(output, expectedBanner() + processingLine("C:PLAN.DWG") +
                         "\nTotal number of drawings processed: 1\n");
+}
+
+// TALVIREN_WORKERS sets the number of worker processes when it is a whole number
+// from 1 to 64; anything else leaves one per processor.
+TEST(WorkerCountTest, FromTheEnvironmentOrOnePerProcessor) {
+  const int processors = platform::processorCount();
+  struct Row {
+    const char* value;
+    int workers;
+  };
+  const Row rows[] = {{nullptr, processors}, {"1", 1},           {"8", 8},
+                      {"64", 64},            {"65", processors}, {"0", processors},
+                      {"-2", processors},    {"3x", processors}, {"", processors},
+                      {"many", processors}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value ? row.value : "(unset)");
+    ScopedEnv env(driver::kWorkersVariable, row.value);
+    EXPECT_EQ(driver::workerCount(), row.workers);
+    EXPECT_EQ(driver::libraryProgramSteps().workers, row.workers);
+  }
 }
 
 }  // namespace
