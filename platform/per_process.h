@@ -9,10 +9,15 @@
 // still hand work to the object, which then starts a thread again.
 #pragma once
 
-#include <sys/types.h>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace platform {
+
+// How many forks lie between the first process and this one: a handler run in
+// every child made by fork counts them, so telling a copied object from one's own
+// costs no system call.
+inline unsigned gForkDepth = 0;
+inline const bool gForkDepthCounted = pthread_atfork(nullptr, nullptr, [] { ++gForkDepth; }) == 0;
 
 template <typename T>
 class PerProcess {
@@ -21,21 +26,21 @@ class PerProcess {
   PerProcess(const PerProcess&) = delete;
   PerProcess& operator=(const PerProcess&) = delete;
   ~PerProcess() {
-    if (object_ != nullptr && owner_ == getpid()) object_->finish();
+    if (object_ != nullptr && depth_ == gForkDepth) object_->finish();
   }
 
   T& get() {
-    const pid_t self = getpid();
-    if (object_ == nullptr || owner_ != self) {
+    static_cast<void>(gForkDepthCounted);  // the handler is in place
+    if (object_ == nullptr || depth_ != gForkDepth) {
       object_ = new T;
-      owner_ = self;
+      depth_ = gForkDepth;
     }
     return *object_;
   }
 
  private:
   T* object_ = nullptr;
-  pid_t owner_ = 0;
+  unsigned depth_ = 0;
 };
 
 }  // namespace platform
