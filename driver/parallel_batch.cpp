@@ -2,7 +2,6 @@
 // in place) and this process's side (hand out the entries, keep their order).
 #include "driver/parallel_batch.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -17,6 +16,7 @@
 #include "driver/replacement_queue.h"
 #include "platform/dos.h"
 #include "platform/workers.h"
+#include "support/text_compare.h"
 
 namespace driver {
 namespace {
@@ -156,12 +156,10 @@ class Dispatcher {
   // True when one of the names was a name of an entry taken before; notes them.
   bool seenBefore(const DrawingNames& names) {
     bool seen = false;
-    const char* theirs[] = {names.drawingPath, names.tempPath,
-                            context_.settings.createBackup ? names.backupPath : ""};
-    for (const char* name : theirs) {
+    for (const char* name : namesUsed(names, context_.settings.createBackup)) {
       if (name[0] == '\0') continue;
       std::string key = name;
-      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      support::upperCaseInPlace(key.data());
       seen = !namesSeen_.insert(key).second || seen;
     }
     return seen;

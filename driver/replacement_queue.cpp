@@ -2,7 +2,6 @@
 // place once it has.
 #include "driver/replacement_queue.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -31,17 +30,19 @@ std::string folderOf(const char* drawingPath) {
   const char* colon = std::strrchr(drawingPath, ':');
   const char* end = slash && (!colon || slash > colon) ? slash : colon;
   std::string folder(drawingPath, end ? static_cast<std::size_t>(end - drawingPath) : 0);
-  for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : folder) c = support::upperAscii(c);
   return folder;
 }
 
 }  // namespace
 
+std::array<const char*, 3> namesUsed(const DrawingNames& names, bool backups) {
+  return {names.drawingPath, names.tempPath, backups ? names.backupPath : ""};
+}
+
 bool namesMeet(const DrawingNames& a, const DrawingNames& b, bool backups) {
-  const char* mine[] = {a.drawingPath, a.tempPath, backups ? a.backupPath : ""};
-  const char* theirs[] = {b.drawingPath, b.tempPath, backups ? b.backupPath : ""};
-  for (const char* x : mine)
-    for (const char* y : theirs)
+  for (const char* x : namesUsed(a, backups))
+    for (const char* y : namesUsed(b, backups))
       if (sameName(x, y)) return true;
   return false;
 }

@@ -8,6 +8,7 @@
 // other.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <map>
 #include <string>
@@ -18,9 +19,12 @@
 
 namespace driver {
 
-// True when two drawings share a name: the drawing, its temporary name or (with
-// backups) its backup name of one is one of these names of the other, letters
-// compared without case.
+// The names the replacement of a drawing uses: the drawing, its temporary name
+// and, with backups, its backup name ("" for a name it has not).
+std::array<const char*, 3> namesUsed(const DrawingNames& names, bool backups);
+
+// True when two drawings share a name: one of the names used by one is one of
+// those used by the other, letters compared without case.
 bool namesMeet(const DrawingNames& a, const DrawingNames& b, bool backups);
 
 class ReplacementQueue {

@@ -1,6 +1,7 @@
 // Syncing files on worker threads while the caller goes on, syncing a folder, and
-// the identity of a file (to tell whether two names are one file). The workers only ever call fsync on descriptors opened here, so the name
-// resolution and the kept listings stay on the caller's thread.
+// the identity of a file (to tell whether two names are one file). The workers
+// only ever call fsync on descriptors opened here, so the name resolution and the
+// kept listings stay on the caller's thread.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

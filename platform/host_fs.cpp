@@ -67,10 +67,6 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-}  // namespace platform::host
-
-namespace platform::host {
-
 bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
 }  // namespace platform::host
