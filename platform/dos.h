@@ -126,8 +126,12 @@
 //   The first failed write is kept and fails every later call of the stream,
 //   the close included. Every 4 MiB written the worker asks the system to start
 //   writing the file to the disk without waiting (Linux's sync_file_range with
-//   SYNC_FILE_RANGE_WRITE; elsewhere nothing), so that the fsync before the
-//   replacement finds most of a large file written. A device is written directly.
+//   SYNC_FILE_RANGE_WRITE; elsewhere nothing), and every 16 MiB a second worker
+//   thread syncs the data written so far (fdatasync) while the writing goes on,
+//   so that the fsync before the replacement finds most of a large file on the
+//   disk already, not merely on its way there. A failed early sync (EINVAL and
+//   EROFS count as synced) is kept like a failed write; the close waits for a
+//   sync in flight. A device is written directly.
 //   Such a stream belongs to one thread: the C library takes no lock on it.
 // - `fileIdentity` is the device and inode of an existing entry (symbolic links
 //   followed).
@@ -199,6 +203,11 @@ std::FILE* openWriteBehindStream(const char* dosName);
 // Flushes a stream and, for a write-behind stream, waits until all it was given
 // is in the file; 0 on success, -1 when a write failed.
 int settleStream(std::FILE* stream);
+// The function that syncs a write-behind file early (its descriptor; 0 or the
+// error). Tests put one of their own in its place; nullptr puts back the system's.
+// Returns the one before.
+using EarlySync = int (*)(int descriptor);
+EarlySync replaceEarlySync(EarlySync sync);
 
 // DOS date and time of an open file: high 16 bits the date, low 16 bits the time.
 bool getFileStamp(int handle, uint32_t& stamp);

@@ -5,14 +5,19 @@
 // first wait for every chunk handed over.
 // A failed write is kept and makes every later call of the stream fail, the close
 // included, so no failure goes unreported. The worker also asks the system every
-// 4 MiB to start writing the file to the disk, so that a later fsync of a large
-// file finds most of it written.
+// 4 MiB to start writing the file to the disk, and every 16 MiB a second thread
+// syncs what the file holds so far (fdatasync), while the writing goes on. Writing
+// started early is not yet durable: on a disk whose cache must be flushed, the
+// fsync before the replacement would otherwise still wait for most of a large
+// file. With the early syncs it waits for the last few MiB only. A failed early
+// sync is kept like a failed write, and the close waits for a sync in flight.
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -36,6 +41,15 @@ constexpr int64_t kDirectBytes = 1 << 20;
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::size_t kMaxWaiting = 4;
 constexpr int64_t kWritebackStep = 4 << 20;
+constexpr int64_t kEarlySyncStep = 16 << 20;
+
+int syncData(int fd) {
+  if (fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// What syncs a file early; tests put a function of their own in its place.
+std::atomic<EarlySync> gEarlySync{syncData};
 
 struct Chunk {
   std::unique_ptr<char[]> data{new char[kChunkSize]};
@@ -55,9 +69,11 @@ struct Output {
   // shared
   std::vector<std::unique_ptr<Chunk>> spare;
   std::size_t waiting = 0;
+  bool syncing = false;  // an early sync of the file is queued or running
   int error = 0;
   // the worker's own
   int64_t sinceWriteback = 0;
+  int64_t sinceEarlySync = 0;
 };
 
 // Writes n bytes at the offset; 0, or the error that stopped it.
@@ -113,6 +129,14 @@ class Worker {
     return out.error;
   }
 
+  // As settle, and no early sync of the file is in flight: the descriptor may be
+  // closed and the output deleted.
+  int quiesce(Output& out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return out.waiting == 0 && !out.syncing; });
+    return out.error;
+  }
+
   int error(Output& out) {
     std::lock_guard<std::mutex> lock(mutex_);
     return out.error;
@@ -126,7 +150,9 @@ class Worker {
       stopping_ = true;
     }
     work_.notify_all();
+    syncWork_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (syncThread_.joinable()) syncThread_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = false;
   }
@@ -151,6 +177,7 @@ class Worker {
       // Only the worker uses sinceWriteback; the descriptor stays open until the
       // last chunk is accounted for below.
       out.sinceWriteback += static_cast<int64_t>(job.chunk->size);
+      out.sinceEarlySync += static_cast<int64_t>(job.chunk->size);
       if (out.sinceWriteback >= kWritebackStep) {
         out.sinceWriteback = 0;
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -159,8 +186,37 @@ class Worker {
       }
       lock.lock();
       if (error != 0 && out.error == 0) out.error = error;
+      if (out.sinceEarlySync >= kEarlySyncStep) startEarlySync(out);
       out.spare.push_back(std::move(job.chunk));
       --out.waiting;
+      done_.notify_all();
+    }
+  }
+
+  // Under the mutex. One early sync per file at a time: while one is in flight,
+  // the next starts with the chunk after it ended and covers all written since.
+  void startEarlySync(Output& out) {
+    if (out.syncing || out.error != 0) return;
+    out.sinceEarlySync = 0;
+    out.syncing = true;
+    syncJobs_.push_back(&out);
+    if (!syncThread_.joinable()) syncThread_ = std::thread([this] { runSyncs(); });
+    syncWork_.notify_one();
+  }
+
+  void runSyncs() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      syncWork_.wait(lock, [this] { return stopping_ || !syncJobs_.empty(); });
+      if (syncJobs_.empty()) return;
+      Output& out = *syncJobs_.front();
+      syncJobs_.pop_front();
+      lock.unlock();
+      // The close waits for `syncing` to clear, so the descriptor stays open.
+      const int error = gEarlySync(out.fd);
+      lock.lock();
+      if (error != 0 && out.error == 0) out.error = error;
+      out.syncing = false;
       done_.notify_all();
     }
   }
@@ -168,8 +224,11 @@ class Worker {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable done_;
+  std::condition_variable syncWork_;
   std::deque<Job> jobs_;
+  std::deque<Output*> syncJobs_;
   std::thread thread_;
+  std::thread syncThread_;
   bool stopping_ = false;
 };
 
@@ -262,7 +321,8 @@ std::map<std::FILE*, Output*>& openOutputs() {
 int closeOutput(void* cookie) {
   std::unique_ptr<Output> out(static_cast<Output*>(cookie));
   openOutputs().erase(out->stream);
-  const int error = settle(*out);
+  handFilling(*out);
+  const int error = Worker::instance().quiesce(*out);
   const int closed = close(out->fd);
   if (error != 0) return fail(error);
   return closed;
@@ -299,6 +359,10 @@ std::FILE* openWriteBehindStream(const char* dosName) {
   out->stream = stream;
   openOutputs()[stream] = out;
   return stream;
+}
+
+EarlySync replaceEarlySync(EarlySync sync) {
+  return gEarlySync.exchange(sync != nullptr ? sync : syncData);
 }
 
 int settleStream(std::FILE* stream) {

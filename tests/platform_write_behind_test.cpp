@@ -4,12 +4,20 @@
 // latest at its close.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos.h"
@@ -143,6 +151,110 @@ TEST_F(WriteBehindTest, RefusedWriteFailsTheStreamAtTheLatestAtItsClose) {
     EXPECT_TRUE(failed);
   }
   EXPECT_NE(platform::settleStream(nullptr), 0);
+}
+
+// An early sync that stands in for the system's: it notes the file's size when
+// it starts, takes `delay`, and answers `answer`.
+struct EarlySyncProbe {
+  static inline std::atomic<int> started{0};
+  static inline std::atomic<int> ended{0};
+  static inline std::atomic<long long> firstSize{-1};
+  static inline std::atomic<int> answer{0};
+  static inline std::atomic<int> delayMs{0};
+
+  static int sync(int fd) {
+    struct stat info {};
+    const long long size = fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -2;
+    long long none = -1;
+    firstSize.compare_exchange_strong(none, size);
+    ++started;
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+    // The descriptor is still open: the close waits for the sync.
+    const int result = fcntl(fd, F_GETFD) == -1 ? EBADF : answer.load();
+    ++ended;
+    return result;
+  }
+  static void reset(int withAnswer, int withDelayMs) {
+    started = ended = 0;
+    firstSize = -1;
+    answer = withAnswer;
+    delayMs = withDelayMs;
+  }
+};
+
+class EarlySyncTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    previous_ = platform::replaceEarlySync(EarlySyncProbe::sync);
+  }
+  void TearDown() override {
+    platform::replaceEarlySync(previous_);
+    TempDirTest::TearDown();
+  }
+  // Writes `mib` MiB into BIG.DWG in the writer's 8 KiB stream buffer; true when
+  // every write and the close succeeded.
+  static bool writeFile(int mib) {
+    std::FILE* out = platform::openWriteBehindStream("BIG.DWG");
+    if (out == nullptr) return false;
+    std::vector<char> buffer(8192);
+    std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+    const std::string block(1 << 20, 'e');
+    bool written = true;
+    for (int i = 0; i < mib; ++i) written = std::fwrite(block.data(), 1, block.size(), out) == block.size() && written;
+    return std::fclose(out) == 0 && written;
+  }
+
+ private:
+  platform::EarlySync previous_ = nullptr;
+};
+
+TEST_F(EarlySyncTest, LargeFileIsSyncedWhileItIsWrittenAndSmallOneNever) {
+  EarlySyncProbe::reset(0, 0);
+  ASSERT_TRUE(writeFile(15));
+  EXPECT_EQ(EarlySyncProbe::started, 0);
+  ASSERT_TRUE(writeFile(40));
+  EXPECT_GE(EarlySyncProbe::started, 1);
+  EXPECT_LE(EarlySyncProbe::started, 2);
+  // The first sync starts once 16 MiB are in the file, long before its end.
+  EXPECT_GE(EarlySyncProbe::firstSize, 16LL << 20);
+  EXPECT_LT(EarlySyncProbe::firstSize, 40LL << 20);
+  const std::set<std::string> files = entries();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(at(*files.begin())), 40u << 20);
+}
+
+TEST_F(EarlySyncTest, CloseWaitsForTheSyncInFlightAndReportsItsFailure) {
+  struct Row {
+    const char* what;
+    int answer;
+    bool closes;
+  };
+  const Row rows[] = {
+      {"a slow sync that succeeds", 0, true},
+      {"a slow sync that fails", EIO, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // 17 MiB: the only sync starts near the end and is still running at the close.
+    EarlySyncProbe::reset(row.answer, 300);
+    EXPECT_EQ(writeFile(17), row.closes);
+    EXPECT_EQ(EarlySyncProbe::started, 1);
+    EXPECT_EQ(EarlySyncProbe::ended, 1);
+  }
+}
+
+TEST_F(EarlySyncTest, FailedSyncFailsTheWritesAfterIt) {
+  EarlySyncProbe::reset(EIO, 0);
+  std::FILE* out = platform::openWriteBehindStream("BIG.DWG");
+  ASSERT_NE(out, nullptr);
+  const std::string block(1 << 20, 'f');
+  bool failedBeforeClose = false;
+  for (int i = 0; i < 64 && !failedBeforeClose; ++i)
+    failedBeforeClose = std::fwrite(block.data(), 1, block.size(), out) != block.size() || std::fflush(out) != 0;
+  EXPECT_TRUE(failedBeforeClose);
+  EXPECT_NE(std::fclose(out), 0);
+  EXPECT_EQ(EarlySyncProbe::started, 1);
 }
 
 }  // namespace
