@@ -122,7 +122,8 @@ bool endOfFile(DrawingRecord& d, int32_t& position) {
 
 // Closes the stream and releases the drawing, its handle and its stream buffer.
 bool closeOutput(DrawingHandle h, DrawingRecord& d) {
-  bool ok = !std::ferror(d.out.file);
+  bool ok = outputFlush(d);
+  ok = !std::ferror(d.out.file) && ok;
   ok = std::fclose(d.out.file) == 0 && ok;
   LibraryState& L = lib();
   ok = L.drawingInfo[h] != nullptr && ok;

@@ -2,6 +2,7 @@
 // sizes of the version written and the addresses recorded while writing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -25,6 +26,18 @@ struct OutputState {
   // the first tell), so that the tell taken per record costs no system call.
   int64_t position;
   bool positionKnown;
+  // Writes smaller than gatherCapacity are gathered here and handed to the stream
+  // in one call when the next would not fit, and before any other use of the
+  // stream: an entity of a few dozen bytes then costs a copy, not a call of the C
+  // library. The capacity is that of the stream's buffer (at most kGatherSize), so
+  // the file sees the writes, and refuses them, when the stream's buffer alone
+  // would have passed them on. `streamFailed` keeps what the stream reported at
+  // its last call.
+  static constexpr std::size_t kGatherSize = 8192;
+  std::size_t gatherCapacity;
+  std::size_t gathered;
+  bool streamFailed;
+  uint8_t gather[kGatherSize];
 };
 
 }  // namespace dwg

@@ -2,6 +2,7 @@
 // uses, the section sentinels, and beginEntities.
 #include "dwg/writer_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dwg/allocation.h"
@@ -76,6 +77,7 @@ DrawingHandle createDrawing(const char* path, int16_t version, uint8_t format) {
   LibraryStatus = kStatusNoStreamBuffer;
   if (std::setvbuf(d.out.file, reinterpret_cast<char*>(d.out.streamBuffer), _IOFBF, bufferPoolBufferSize()) != 0)
     return abandon(h, true);
+  d.out.gatherCapacity = std::min<std::size_t>(OutputState::kGatherSize, bufferPoolBufferSize());
   LibraryStatus = kStatusNoDrawingInfo;
   if (!(L.drawingInfo[h] = newRecord<DrawingInfo>())) return abandon(h, true);
   LibraryStatus = kStatusNoOutputExtendedData;
@@ -92,17 +94,39 @@ WriteCursor writeBufferCursor() {
   return b ? WriteCursor(b, kWriteBufferSize) : WriteCursor();
 }
 
-// A stream keeps its error once a write or a flush failed, so every later write
-// reports it too.
-bool outputWrite(DrawingRecord& d, const void* data, std::size_t n) {
+// Gives n bytes to the stream. A stream keeps its error once a write or a flush
+// failed, so every later call reports it too.
+bool streamWrite(DrawingRecord& d, const void* data, std::size_t n) {
   std::FILE* f = d.out.file;
-  if (!f) return false;
-  if (n && std::fwrite(data, 1, n, f) != n) {
-    d.out.positionKnown = false;
-    return false;
+  const bool written = n == 0 || std::fwrite(data, 1, n, f) == n;
+  if (!written) d.out.positionKnown = false;
+  d.out.streamFailed = !written || std::ferror(f) != 0;
+  return !d.out.streamFailed;
+}
+
+bool outputFlush(DrawingRecord& d) {
+  if (!d.out.file) return false;
+  const std::size_t n = d.out.gathered;
+  d.out.gathered = 0;
+  if (n == 0) return !d.out.streamFailed && !std::ferror(d.out.file);
+  return streamWrite(d, d.out.gather, n);
+}
+
+bool outputWrite(DrawingRecord& d, const void* data, std::size_t n) {
+  if (!d.out.file) return false;
+  OutputState& out = d.out;
+  if (n > out.gatherCapacity - out.gathered) {
+    if (!outputFlush(d)) return false;
+    if (n >= out.gatherCapacity) {
+      if (!streamWrite(d, data, n)) return false;
+      out.position += static_cast<int64_t>(n);
+      return true;
+    }
   }
-  d.out.position += static_cast<int64_t>(n);
-  return !std::ferror(f);
+  if (n) std::memcpy(out.gather + out.gathered, data, n);
+  out.gathered += n;
+  out.position += static_cast<int64_t>(n);
+  return !out.streamFailed;
 }
 
 bool outputWriteCursor(DrawingRecord& d, const WriteCursor& cursor) {
@@ -112,6 +136,7 @@ bool outputWriteCursor(DrawingRecord& d, const WriteCursor& cursor) {
 int32_t outputTell(DrawingRecord& d) {
   if (!d.out.file) return 0;
   if (!d.out.positionKnown) {
+    outputFlush(d);
     d.out.position = std::ftell(d.out.file);
     d.out.positionKnown = d.out.position >= 0;
   }
@@ -119,18 +144,20 @@ int32_t outputTell(DrawingRecord& d) {
 }
 
 bool outputSeek(DrawingRecord& d, int32_t position) {
+  const bool flushed = outputFlush(d);
   d.out.positionKnown = d.out.file && position >= 0 && std::fseek(d.out.file, position, SEEK_SET) == 0;
   d.out.position = position;
-  return d.out.positionKnown;
+  return flushed && d.out.positionKnown;
 }
 
 bool outputSeekEnd(DrawingRecord& d) {
+  const bool flushed = outputFlush(d);
   d.out.positionKnown = false;
-  return d.out.file && std::fseek(d.out.file, 0, SEEK_END) == 0;
+  return flushed && std::fseek(d.out.file, 0, SEEK_END) == 0;
 }
 
 bool outputRead(DrawingRecord& d, void* data, std::size_t n) {
-  if (!d.out.file) return false;
+  if (!outputFlush(d)) return false;
   const std::size_t got = std::fread(data, 1, n, d.out.file);
   d.out.position += static_cast<int64_t>(got);
   if (got != n) d.out.positionKnown = false;

@@ -23,6 +23,9 @@ bool outputWrite(DrawingRecord& d, const void* data, std::size_t n);
 // Writes the first cursor.size() bytes of the cursor's buffer; false when the cursor
 // overflowed or the file refuses them.
 bool outputWriteCursor(DrawingRecord& d, const WriteCursor& cursor);
+// Hands the gathered writes to the stream (the other services do so themselves
+// before they use it); false when the stream refused them or an earlier write.
+bool outputFlush(DrawingRecord& d);
 int32_t outputTell(DrawingRecord& d);
 bool outputSeek(DrawingRecord& d, int32_t position);
 // Positions the output at its end.

@@ -50,6 +50,7 @@ class BlockWriter : public testing::TestWithParam<int16_t> {
     return h;
   }
   Bytes fileNow(dwg::DrawingHandle h) {
+    EXPECT_TRUE(dwg::outputFlush(*dwg::drawingRecord(h)));
     EXPECT_EQ(platform::settleStream(dwg::drawingRecord(h)->out.file), 0);
     return frame::readFile(path);
   }

@@ -51,6 +51,7 @@ TEST_F(EntityWriter, RecordsFollowOneAnotherInTheFile) {
   setHandle(*dwg::lib().entity, {0x01, 0x2A, 0x7F});
   ASSERT_EQ(dwg::writeEntity(out), 1);
   const int32_t end = tell();
+  ASSERT_TRUE(dwg::outputFlush(record()));
   ASSERT_EQ(platform::settleStream(record().out.file), 0);
   const Bytes file = frame::readFile(path);
   ASSERT_LE(static_cast<std::size_t>(end), file.size());

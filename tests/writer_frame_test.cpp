@@ -1,9 +1,12 @@
 // Writer frame: createDrawing and each of its failures, the layout of an output
 // with no entities, empty tables and no block definitions for every version
 // (sentinels, descriptors, trailer, header CRC), the sealing vectors, a device
-// that refuses writes, and the handle table shared with input drawings.
+// that refuses writes, the handle table shared with input drawings, and small
+// writes gathered before they reach the stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -421,6 +424,59 @@ TEST(WriterFrame, CursorServices) {
   EXPECT_FALSE(dwg::outputSeek(d, -1));
   discardOutput(h);
   EXPECT_EQ(frame::readFile(path), std::vector<uint8_t>({0x34, 0x12, 0xEF, 0xBE, 0xB2, 0xA1}));
+}
+
+// Writes of a few bytes (gathered), of more than the stream's buffer (passed on
+// at once), seeks back and to the end, reads and tells, in random order as the
+// writers use them, against a model of the file; every result is compared as it
+// comes, and the file at the end. Stream buffers of 8 KiB (as the program gives
+// them) and of 16 bytes.
+TEST(WriterFrame, GatheredWritesKeepTheirOrderAroundSeeksReadsAndTells) {
+  for (int16_t bufferSize : {8192, 16}) {
+    SCOPED_TRACE(bufferSize);
+    TempDir dir;
+    LibraryRun lib(4, 4096, 1, bufferSize);
+    ASSERT_TRUE(lib.ok);
+    const std::string path = dir.file("g.dwg");
+    dwg::DrawingHandle h = dwg::createDrawing(path.c_str(), 4, 0);
+    ASSERT_NE(h, 0);
+    dwg::DrawingRecord& d = *dwg::drawingRecord(h);
+    std::mt19937 random(static_cast<unsigned>(bufferSize));
+    std::vector<uint8_t> model, data(20000), got(3000);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+    std::size_t position = 0;
+    ASSERT_EQ(dwg::outputTell(d), 0);
+    for (int step = 0; step < 3000; ++step) {
+      SCOPED_TRACE(step);
+      const unsigned what = random() % 20;
+      if (what < 15) {  // mostly entity-sized writes, now and then a large one
+        const std::size_t n = what == 0 ? 9000 + random() % 11000 : random() % 60;
+        ASSERT_TRUE(dwg::outputWrite(d, data.data(), n));
+        if (model.size() < position + n) model.resize(position + n);
+        std::copy_n(data.begin(), n, model.begin() + static_cast<long>(position));
+        position += n;
+      } else if (what < 17) {
+        position = random() % (model.size() + 1);
+        ASSERT_TRUE(dwg::outputSeek(d, static_cast<int32_t>(position)));
+      } else if (what < 18) {
+        ASSERT_TRUE(dwg::outputSeekEnd(d));
+        position = model.size();
+      } else if (what < 19) {  // a read after a seek, then a seek to go on writing
+        position = random() % (model.size() + 1);
+        ASSERT_TRUE(dwg::outputSeek(d, static_cast<int32_t>(position)));
+        const std::size_t n = std::min<std::size_t>(random() % got.size(), model.size() - position);
+        ASSERT_TRUE(dwg::outputRead(d, got.data(), n));
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(n),
+                               model.begin() + static_cast<long>(position)));
+        position += n;
+        ASSERT_TRUE(dwg::outputSeek(d, static_cast<int32_t>(position)));
+      }
+      ASSERT_EQ(dwg::outputTell(d), static_cast<int32_t>(position));
+    }
+    ASSERT_TRUE(dwg::outputFlush(d));
+    discardOutput(h);
+    EXPECT_TRUE(frame::readFile(path) == model);
+  }
 }
 
 }  // namespace
