@@ -236,9 +236,9 @@ TEST_F(EarlySyncTest, CloseWaitsForTheSyncInFlightAndReportsItsFailure) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    // 17 MiB: the only sync starts near the end and is still running at the close.
+    // 18 MiB: the only sync starts near the end and is still running at the close.
     EarlySyncProbe::reset(row.answer, 300);
-    EXPECT_EQ(writeFile(17), row.closes);
+    EXPECT_EQ(writeFile(18), row.closes);
     EXPECT_EQ(EarlySyncProbe::started, 1);
     EXPECT_EQ(EarlySyncProbe::ended, 1);
   }
