@@ -21,7 +21,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-threaded='WriteBehind|WorkerProcesses|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|LargeDrawing|SampleCopy|ProgramTest|Cli'
+threaded='WriteBehind|EarlySync|WorkerProcesses|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|LargeDrawing|SampleCopy|ProgramTest|Cli'
 for kind in release sanitize threads; do
   dir=build/$kind
   flags=(-DTALVIREN_WERROR=ON)

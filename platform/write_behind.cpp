@@ -213,7 +213,7 @@ class Worker {
       syncJobs_.pop_front();
       lock.unlock();
       // The close waits for `syncing` to clear, so the descriptor stays open.
-      const int error = gEarlySync(out.fd);
+      const int error = gEarlySync.load()(out.fd);
       lock.lock();
       if (error != 0 && out.error == 0) out.error = error;
       out.syncing = false;
