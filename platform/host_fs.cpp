@@ -67,6 +67,11 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+namespace {
+bool syncedOrUnsyncable(int result) { return result == 0 || errno == EINVAL || errno == EROFS; }
+}  // namespace
+
+bool syncDescriptor(int fd) { return syncedOrUnsyncable(fsync(fd)); }
+bool syncDescriptorData(int fd) { return syncedOrUnsyncable(fdatasync(fd)); }
 
 }  // namespace platform::host

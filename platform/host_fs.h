@@ -30,5 +30,7 @@ std::string parentOf(const std::string& path);
 // fsync of a descriptor; one that cannot be synced (a device, some file systems:
 // EINVAL, EROFS) has nothing to make durable and counts as synced.
 bool syncDescriptor(int fd);
+// As syncDescriptor, for the file's data only (fdatasync).
+bool syncDescriptorData(int fd);
 
 }  // namespace platform::host

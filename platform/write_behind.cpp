@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_fs.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
 
@@ -44,7 +45,7 @@ constexpr int64_t kWritebackStep = 4 << 20;
 constexpr int64_t kEarlySyncStep = 16 << 20;
 
 int syncData(int fd) {
-  if (fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  if (host::syncDescriptorData(fd)) return 0;
   return errno != 0 ? errno : EIO;
 }
 
