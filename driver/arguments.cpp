@@ -98,6 +98,13 @@ char* takeSwitch(char* p, BatchOptions& options) {
 
 }  // namespace
 
+InfoRequest infoRequest(int argc, const char* const* argv) {
+  if (argc != 2) return InfoRequest::None;
+  if (std::strcmp(argv[1], "--help") == 0) return InfoRequest::Usage;
+  if (std::strcmp(argv[1], "--version") == 0) return InfoRequest::Version;
+  return InfoRequest::None;
+}
+
 void parseArgument(char* argument, BatchOptions& options) {
   if (argument[0] == '\0') return;
   if (argument[0] == '?') usageError();

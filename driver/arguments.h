@@ -13,4 +13,11 @@ namespace driver {
 // some other file).
 void parseArgument(char* argument, BatchOptions& options);
 
+// What a run is asked for before any DOS meaning applies: "--help" or
+// "--version", spelled so and given as the only argument, ask for the usage text
+// or the version line. Anywhere else, or in another spelling, such an argument
+// keeps its DOS meaning (a drawing name).
+enum class InfoRequest { None, Usage, Version };
+InfoRequest infoRequest(int argc, const char* const* argv);
+
 }  // namespace driver

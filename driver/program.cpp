@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/arguments.h"
 #include "driver/batch.h"
 #include "driver/library_start.h"
 #include "driver/program_exit.h"
@@ -19,8 +20,10 @@ namespace {
 
 constexpr const char* kNotice = "Repairs menu, font and xref names in DWG drawings";
 
+void printVersionLine() { std::printf("%s  Version %s   %s\n", kProgramName, kProgramVersion, kNotice); }
+
 void printBanner() {
-  std::printf("%s  Version %s   %s\n", kProgramName, kProgramVersion, kNotice);
+  printVersionLine();
   std::fputs("Change default menu, font, & Xref paths in the specified ACAD drawing(s).\n\n",
              stdout);
 }
@@ -52,6 +55,19 @@ ProgramSteps libraryProgramSteps() {
 }
 
 int runProgram(int argc, char** argv, const ProgramSteps& steps) {
+  // Answered before the settings file is read and the library starts, so the
+  // answer is the same on every machine and says nothing else.
+  switch (infoRequest(argc, argv)) {
+    case InfoRequest::Usage:
+      printUsage();
+      return kExitDone;
+    case InfoRequest::Version:
+      printVersionLine();
+      std::fflush(stdout);
+      return kExitDone;
+    case InfoRequest::None:
+      break;
+  }
   std::string programPath = platform::programPath(argc > 0 ? argv[0] : "");
   support::IniFile settingsFile(kSettingsFileName, programPath.c_str());
   BatchContext context;

@@ -41,6 +41,30 @@ TEST_F(CliTest, NoArgumentPrintsBannerAndUsage) {
   EXPECT_EQ(run.out, expectedBanner() + expectedUsage());
 }
 
+// "--help" and "--version" alone answer with the usage text or the version line
+// and status 0, before the settings and the library; with any other argument, or
+// spelled otherwise, they are drawing names as on DOS.
+TEST_F(CliTest, HelpAndVersionAsTheOnlyArgument) {
+  write("talviren.ini", "[Menu]\nDefaultMenuName=X\n");
+  const std::string versionLine = expectedBanner().substr(0, expectedBanner().find('\n') + 1);
+  ExeRun help = talviren({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, expectedUsage());
+  ExeRun version = talviren({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, versionLine);
+
+  requireLibrary();
+  const std::vector<std::vector<std::string>> dosMeaning = {
+      {"--HELP"}, {"--Version"}, {"--help", "/X"}, {"x", "--version"}, {"--help", "--help"}};
+  for (const auto& arguments : dosMeaning) {
+    SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
+    ExeRun run = talviren(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, expectedBanner() + "\nNo matching files found!\n");
+  }
+}
+
 TEST_F(CliTest, CommandLineStops) {
   requireLibrary();
   makeDir("dir.lst");
