@@ -7,14 +7,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-  else
-    echo "Missing: ${need[*]} (run as root to install them with apt-get)" >&2
-    exit 1
-  fi
-fi
+source "$here/tools/install_missing.sh"
+install_missing "${need[@]}"
 
 # The build's own output goes to a log, shown only when the build fails.
 mkdir -p "$here/build"

@@ -11,14 +11,12 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-  else
-    echo "Missing: ${need[*]} (run as root to install them with apt-get)" >&2
-    exit 1
-  fi
-fi
+# The tests of the installed files and of the Debian package.
+command -v man >/dev/null || need+=(man-db)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
+source tools/install_missing.sh
+install_missing "${need[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 threaded='WriteBehind|EarlySync|WorkerProcesses|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|LargeDrawing|SampleCopy|ProgramTest|Cli'

@@ -51,14 +51,8 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-  else
-    echo "Missing: ${need[*]} (run as root to install them with apt-get)" >&2
-    exit 1
-  fi
-fi
+source "$repo/tools/install_missing.sh"
+install_missing "${need[@]}"
 build="$repo/build/bench"
 mkdir -p "$repo/build"
 if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVIREN_TESTS=OFF &&
