@@ -11,10 +11,11 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-# The tests of the installed files and of the Debian package.
+# The tests of the installed files, of the Debian package and of the recipe with GNU parallel.
 command -v man >/dev/null || need+=(man-db)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
+command -v parallel >/dev/null || need+=(parallel)
 source tools/install_missing.sh
 install_missing "${need[@]}"
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 build=$1
 shift
-tmp=$(mktemp -d)
+tmp=$(mktemp -d /tmp/talviren-dist-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v man >/dev/null || { echo "SKIP: man is not installed (./test.sh installs man-db)"; exit 77; }
