@@ -2,7 +2,8 @@
 # Builds TALVIREN and every test twice (a normal build with warnings as errors, and
 # a build with AddressSanitizer and UndefinedBehaviorSanitizer) and runs all tests;
 # then a build with ThreadSanitizer runs the tests of the code that uses threads
-# (the DOS layer's syncing and writing workers, the batch, whole runs).
+# (the DOS layer's syncing and writing workers, the batch, whole runs). Last, the
+# code above the DOS layer is cross-compiled for Windows with mingw-w64.
 # On a fresh Debian machine, run as root, it first installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,6 +17,8 @@ command -v man >/dev/null || need+=(man-db)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
 command -v parallel >/dev/null || need+=(parallel)
+# The Windows build.
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 source tools/install_missing.sh
 install_missing "${need[@]}"
 
@@ -35,3 +38,10 @@ for kind in release sanitize threads; do
   # child; the thread checker must be told to go on there.
   (cd "$dir" && TSAN_OPTIONS="die_after_fork=0 ${TSAN_OPTIONS:-}" ctest --output-on-failure -j "$jobs" "${select[@]}")
 done
+
+# The DOS layer has no Windows host yet: the Windows build compiles the code above
+# it (cmake/windows.cmake), with warnings as errors, so that it stays portable.
+echo "== windows build (mingw-w64, the code above the DOS layer)"
+windows=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTALVIREN_WERROR=ON -DCMAKE_BUILD_TYPE=Release)
+cmake -S . -B build/windows "${windows[@]}" >/dev/null
+cmake --build build/windows -j "$jobs"
