@@ -2,10 +2,6 @@
 // the identity of a file (to tell whether two names are one file). The workers
 // only ever call fsync on descriptors opened here, so the name resolution and the
 // kept listings stay on the caller's thread.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -15,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/host.h"
 #include "platform/host_fs.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
@@ -99,7 +96,7 @@ int gLastTicket = 0;
 int beginSync(const char* dosName) {
   const std::string path = resolveExisting(dosName);
   if (path.empty()) return 0;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = currentHost().open(path, kOpenRead | kOpenNoBlock, 0);
   if (fd < 0) return 0;
   if (++gLastTicket <= 0) gLastTicket = 1;
   tickets().emplace(gLastTicket, Ticket{fd, workers().submit(fd)});
@@ -110,7 +107,7 @@ int endSync(int ticket) {
   auto found = tickets().find(ticket);
   if (found == tickets().end()) return -1;
   const bool synced = found->second.synced.get();
-  close(found->second.fd);
+  currentHost().close(found->second.fd);
   tickets().erase(found);
   return synced ? 0 : -1;
 }
@@ -118,18 +115,19 @@ int endSync(int ticket) {
 int syncFolderOf(const char* dosName) {
   const std::string path = resolveExisting(dosName);
   if (path.empty()) return -1;
-  const int fd = open(host::parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  Host& host = currentHost();
+  const int fd = host.open(host::parentOf(path), kOpenRead | kOpenDirectory, 0);
   if (fd < 0) return -1;
   const bool synced = host::syncDescriptor(fd);
-  close(fd);
+  host.close(fd);
   return synced ? 0 : -1;
 }
 
 bool fileIdentity(const char* dosName, FileIdentity& identity) {
   const std::string path = resolveExisting(dosName);
-  struct stat info {};
-  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
-  identity = FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  HostFileInfo info;
+  if (path.empty() || currentHost().infoAt(path, info, true) != 0) return false;
+  identity = FileIdentity{info.device, info.inode};
   return true;
 }
 

@@ -1,8 +1,4 @@
 // Operating-system file handles for input drawings.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,22 +7,19 @@
 #include <unordered_map>
 
 #include "platform/dos.h"
+#include "platform/host/host.h"
 #include "platform/open_file.h"
 
 namespace platform {
 
 namespace host {
 int openRegularForReading(const char* hostPath) {
-  const int fd = open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  Host& host = currentHost();
+  const int fd = host.open(hostPath, kOpenRead | kOpenNoBlock, 0);
   if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
+  HostFileInfo info;
+  if (host.infoOf(fd, info) != 0 || info.kind != HostKind::regular || host.setBlocking(fd) != 0) {
+    host.close(fd);
     return -1;
   }
   return fd;
@@ -65,7 +58,7 @@ std::unordered_map<int, HandleReader>& readers() {
 int64_t readAt(int handle, char* into, uint32_t n, int64_t at) {
   uint32_t done = 0;
   while (done < n) {
-    const ssize_t got = pread(handle, into + done, n - done, static_cast<off_t>(at + done));
+    const int64_t got = currentHost().readAt(handle, into + done, n - done, at + done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) break;
@@ -78,7 +71,7 @@ HandleReader& readerOf(int handle) {
   auto found = readers().find(handle);
   if (found != readers().end()) return found->second;
   HandleReader& r = readers()[handle];
-  const off_t at = lseek(handle, 0, SEEK_CUR);
+  const int64_t at = currentHost().offsetOf(handle);
   r.position = at > 0 ? at : 0;
   return r;
 }
@@ -119,20 +112,20 @@ int32_t readHandle(int handle, void* buffer, uint32_t size) {
 }
 
 bool seekHandle(int handle, int32_t position) {
-  if (position < 0 || fcntl(handle, F_GETFD) < 0) return false;
+  if (position < 0 || !currentHost().isOpen(handle)) return false;
   readerOf(handle).position = position;
   return true;
 }
 
 int closeHandle(int handle) {
   readers().erase(handle);
-  return close(handle) == 0 ? 0 : -1;
+  return currentHost().close(handle) == 0 ? 0 : -1;
 }
 
 int64_t handleSize(int handle) {
-  struct stat info {};
-  if (fstat(handle, &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size);
+  HostFileInfo info;
+  if (currentHost().infoOf(handle, info) != 0) return -1;
+  return info.size;
 }
 
 }  // namespace platform

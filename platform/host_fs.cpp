@@ -1,34 +1,26 @@
 // Host file system primitives of the DOS layer.
 #include "platform/host_fs.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/host/host.h"
 
 namespace platform::host {
 
 std::vector<std::string> listDirectory(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr) return names;
-  while (const dirent* entry = readdir(handle)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(handle);
+  if (currentHost().listFolder(dir, names) != 0) names.clear();
   // std::string compares through char_traits<char>, which orders bytes as unsigned.
   std::sort(names.begin(), names.end());
   return names;
 }
 
 Kind kindOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return Kind::missing;
-  if (S_ISDIR(info.st_mode)) return Kind::directory;
-  if (S_ISREG(info.st_mode)) return Kind::regular;
+  HostFileInfo info;
+  if (currentHost().infoAt(path, info, true) != 0) return Kind::missing;
+  if (info.kind == HostKind::directory) return Kind::directory;
+  if (info.kind == HostKind::regular) return Kind::regular;
   return Kind::other;
 }
 
@@ -37,17 +29,7 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::string currentDirectory() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    if (getcwd(buffer.data(), buffer.size()) != nullptr) {
-      buffer.resize(buffer.find('\0'));
-      return buffer;
-    }
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-}
+std::string currentDirectory() { return currentHost().currentFolder(); }
 
 std::vector<std::string> splitHostPath(const std::string& path) {
   std::vector<std::string> parts;
@@ -71,7 +53,7 @@ namespace {
 bool syncedOrUnsyncable(int result) { return result == 0 || errno == EINVAL || errno == EROFS; }
 }  // namespace
 
-bool syncDescriptor(int fd) { return syncedOrUnsyncable(fsync(fd)); }
-bool syncDescriptorData(int fd) { return syncedOrUnsyncable(fdatasync(fd)); }
+bool syncDescriptor(int fd) { return syncedOrUnsyncable(currentHost().sync(fd)); }
+bool syncDescriptorData(int fd) { return syncedOrUnsyncable(currentHost().syncData(fd)); }
 
 }  // namespace platform::host

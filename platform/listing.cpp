@@ -5,12 +5,11 @@
 // a change that follows a stat a finer time than the last one), so a kept listing
 // is used while nothing changed but what the layer itself recorded, and in a busy
 // folder (see kBusyAfter) for at most a second after its reading.
-#include <sys/stat.h>
-
 #include <chrono>
 
 #include "platform/dos.h"
 #include "platform/dos_names.h"
+#include "platform/host/host.h"
 #include "platform/host_fs.h"
 #include "platform/resolve.h"
 
@@ -18,21 +17,17 @@ namespace platform::resolve {
 namespace {
 
 struct Stamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{};
-  timespec changed{};
-  bool operator==(const Stamp& o) const {
-    return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
-           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-           changed.tv_nsec == o.changed.tv_nsec;
-  }
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  HostTime modified;
+  HostTime changed;
+  bool operator==(const Stamp&) const = default;
 };
 
 bool stampOf(const std::string& dir, Stamp& stamp) {
-  struct stat info {};
-  if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  stamp = Stamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+  HostFileInfo info;
+  if (currentHost().infoAt(dir, info, true) != 0 || info.kind != HostKind::directory) return false;
+  stamp = Stamp{info.device, info.inode, info.modified, info.changed};
   return true;
 }
 

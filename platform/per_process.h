@@ -9,7 +9,7 @@
 // still hand work to the object, which then starts a thread again.
 #pragma once
 
-#include <pthread.h>
+#include "platform/host/host.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ namespace platform {
 // every child made by fork counts them, so telling a copied object from one's own
 // costs no system call.
 inline unsigned gForkDepth = 0;
-inline const bool gForkDepthCounted = pthread_atfork(nullptr, nullptr, [] { ++gForkDepth; }) == 0;
+inline const bool gForkDepthCounted = (currentHost().onEveryFork([] { ++gForkDepth; }), true);
 
 template <typename T>
 class PerProcess {

@@ -1,10 +1,9 @@
 // The process side of the DOS services: current drive, environment, program path
 // and console input.
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/dos.h"
+#include "platform/host/host.h"
 #include "platform/resolve.h"
 
 namespace platform {
@@ -14,17 +13,8 @@ char currentDrive() { return 'C'; }
 const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }
 
 std::string programPath(const char* argv0) {
-  std::string host(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", host.data(), host.size() - 1);
-  if (length > 0) {
-    host.resize(static_cast<std::size_t>(length));
-  } else {
-    if (argv0 == nullptr) return {};
-    char* full = realpath(argv0, nullptr);
-    if (full == nullptr) return argv0;
-    host = full;
-    std::free(full);
-  }
+  const std::string host = currentHost().executablePath(argv0);
+  if (host.empty()) return argv0 != nullptr ? argv0 : std::string();
   return resolve::dosPathOf(host);
 }
 

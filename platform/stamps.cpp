@@ -1,12 +1,11 @@
 // DOS date and time of an open file: the file's modification time in local time.
 // Times before 1980 read as 1 January 1980 00:00:00, times after 2107 as
 // 31 December 2107 23:59:58 (the range of the DOS date); odd seconds round down.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
 
 #include "platform/dos.h"
+#include "platform/host/host.h"
 
 namespace platform {
 namespace {
@@ -41,13 +40,14 @@ bool valid(const DosFields& f) {
 }  // namespace
 
 bool getFileStamp(int handle, uint32_t& stamp) {
-  struct stat info {};
-  if (fstat(handle, &info) != 0) return false;
-  tzset();
+  Host& host = currentHost();
+  HostFileInfo info;
+  if (host.infoOf(handle, info) != 0) return false;
   std::tm local{};
-  const std::time_t when = info.st_mtime;
+  const int64_t when = info.modified.seconds;
   // A time too far out for the calendar lies beyond one end of the DOS range.
-  const int year = localtime_r(&when, &local) != nullptr ? local.tm_year + 1900 : (when < 0 ? 0 : kLastYear + 1);
+  const int year =
+      host.localTime(when, local) ? local.tm_year + 1900 : (when < 0 ? 0 : kLastYear + 1);
   if (year < kFirstYear) {
     stamp = kEarliestStamp;
   } else if (year > kLastYear) {
@@ -74,10 +74,10 @@ bool setFileStamp(int handle, uint32_t stamp) {
   local.tm_min = fields.minute;
   local.tm_sec = fields.second;
   local.tm_isdst = -1;
-  const std::time_t when = std::mktime(&local);
-  if (when == static_cast<std::time_t>(-1)) return false;
-  const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-  return futimens(handle, times) == 0;
+  Host& host = currentHost();
+  int64_t when = 0;
+  if (!host.fromLocalTime(local, when)) return false;
+  return host.setModified(handle, when) == 0;
 }
 
 }  // namespace platform

@@ -4,32 +4,21 @@
 // emptied after every request.
 #include "platform/workers.h"
 
-#include <poll.h>
-#include <sched.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
+
+#include "platform/host/host.h"
 
 namespace platform {
 namespace {
 
-// Exit codes of a worker that could not set itself up.
-constexpr int kNoParent = 120;
+// Exit code of a worker that could not set itself up.
 constexpr int kNoCapture = 121;
 
 bool sendAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t sent = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    const int64_t sent = currentHost().send(fd, bytes, size);
     if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) return false;
     bytes += sent;
@@ -40,7 +29,7 @@ bool sendAll(int fd, const char* bytes, std::size_t size) {
 
 bool receiveAll(int fd, char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t got = ::recv(fd, bytes, size, 0);
+    const int64_t got = currentHost().receive(fd, bytes, size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     bytes += got;
@@ -66,32 +55,28 @@ bool receiveSized(int fd, std::string& text) {
 // file is emptied for the next request.
 std::string takeOutput() {
   std::fflush(stdout);
-  struct stat info {};
+  Host& host = currentHost();
+  const int out = host.standardOutput();
+  HostFileInfo info;
   std::string text;
-  if (fstat(STDOUT_FILENO, &info) == 0 && info.st_size > 0) {
-    text.resize(static_cast<std::size_t>(info.st_size));
+  if (host.infoOf(out, info) == 0 && info.size > 0) {
+    text.resize(static_cast<std::size_t>(info.size));
     std::size_t done = 0;
     while (done < text.size()) {
-      ssize_t got = ::pread(STDOUT_FILENO, text.data() + done, text.size() - done,
-                            static_cast<off_t>(done));
+      const int64_t got =
+          host.readAt(out, text.data() + done, text.size() - done, static_cast<int64_t>(done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += static_cast<std::size_t>(got);
     }
     text.resize(done);
   }
-  if (ftruncate(STDOUT_FILENO, 0) == 0) std::fseek(stdout, 0, SEEK_SET);
+  if (host.resize(out, 0) == 0) std::fseek(stdout, 0, SEEK_SET);
   return text;
 }
 
-[[noreturn]] void serveForever(int channel, pid_t parent,
-                               const WorkerProcesses::Serve& serve) {
-#ifdef __linux__
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-  if (getppid() != parent) _exit(kNoParent);
-  std::FILE* capture = std::tmpfile();
-  if (capture == nullptr || dup2(fileno(capture), STDOUT_FILENO) < 0) _exit(kNoCapture);
+int serveForever(int channel, const WorkerProcesses::Serve& serve) {
+  if (currentHost().captureStandardOutput() != 0) return kNoCapture;
   std::string request;
   while (receiveSized(channel, request)) {
     const std::string data = serve(request);
@@ -99,48 +84,36 @@ std::string takeOutput() {
     if (!sendSized(channel, data) || !sendSized(channel, output)) break;
   }
   std::fflush(stdout);
-  _exit(0);
+  return 0;
 }
 
-int statusOf(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return 128;
+// Waits for a worker's end: its status (exit code, or 128 + signal).
+int waitFor(int64_t id) {
+  int status = 128;
+  while (currentHost().waitForWorker(id, status) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 }  // namespace
 
 int processorCount() {
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-#endif
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
+  const int count = currentHost().processorCount();
+  return count > 0 ? count : 1;
 }
 
 bool WorkerProcesses::start(int count, const Serve& serve) {
   std::fflush(stdout);
   std::fflush(stderr);
-  const pid_t parent = getpid();
   for (int i = 0; i < count; ++i) {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) break;
-    const pid_t pid = fork();
-    if (pid < 0) {
-      close(ends[0]);
-      close(ends[1]);
+    // The channels of the workers started before belong to the caller.
+    std::vector<int> others;
+    for (const Worker& w : workers_) others.push_back(w.channel);
+    HostWorker started;
+    if (currentHost().startWorker([&serve](int channel) { return serveForever(channel, serve); },
+                                  others, started) != 0)
       break;
-    }
-    if (pid == 0) {
-      // The channels of the workers started before belong to the caller.
-      for (const Worker& w : workers_) close(w.channel);
-      close(ends[0]);
-      serveForever(ends[1], parent, serve);
-    }
-    close(ends[1]);
-    workers_.push_back(Worker{pid, ends[0], false});
+    workers_.push_back(Worker{started.id, started.channel, false});
   }
   return !workers_.empty();
 }
@@ -153,19 +126,20 @@ bool WorkerProcesses::send(int worker, const std::string& request) {
 }
 
 WorkerProcesses::Answer WorkerProcesses::next() {
-  std::vector<pollfd> polled;
+  std::vector<int> channels;
   std::vector<int> indexes;
   for (std::size_t i = 0; i < workers_.size(); ++i) {
     if (!workers_[i].busy) continue;
-    polled.push_back(pollfd{workers_[i].channel, POLLIN, 0});
+    channels.push_back(workers_[i].channel);
     indexes.push_back(static_cast<int>(i));
   }
-  if (polled.empty()) return Answer{};
+  if (channels.empty()) return Answer{};
+  std::vector<bool> ready;
   while (true) {
-    int ready = poll(polled.data(), polled.size(), -1);
-    if (ready < 0 && errno == EINTR) continue;
-    for (std::size_t p = 0; p < polled.size(); ++p) {
-      if (ready > 0 && polled[p].revents == 0) continue;
+    const int count = currentHost().waitForChannels(channels, ready);
+    if (count < 0 && errno == EINTR) continue;
+    for (std::size_t p = 0; p < channels.size(); ++p) {
+      if (count > 0 && !ready[p]) continue;
       const int index = indexes[p];
       Worker& w = workers_[static_cast<std::size_t>(index)];
       Answer answer;
@@ -181,30 +155,25 @@ WorkerProcesses::Answer WorkerProcesses::next() {
 
 WorkerProcesses::Answer WorkerProcesses::ended(int index) {
   Worker& w = workers_[static_cast<std::size_t>(index)];
-  close(w.channel);
+  currentHost().close(w.channel);
   w.channel = -1;
   w.busy = false;
   Answer answer;
   answer.worker = index;
-  int waitStatus = 0;
-  while (waitpid(w.pid, &waitStatus, 0) < 0 && errno == EINTR) {
-  }
+  answer.status = waitFor(w.pid);
   w.pid = -1;
-  answer.status = statusOf(waitStatus);
   return answer;
 }
 
 void WorkerProcesses::stop() {
   for (Worker& w : workers_)
     if (w.channel >= 0) {
-      close(w.channel);
+      currentHost().close(w.channel);
       w.channel = -1;
     }
   for (Worker& w : workers_) {
     if (w.pid <= 0) continue;
-    int waitStatus = 0;
-    while (waitpid(w.pid, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
+    waitFor(w.pid);
     w.pid = -1;
   }
   workers_.clear();

@@ -12,9 +12,9 @@
 // copies only the calling thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -58,7 +58,7 @@ class WorkerProcesses {
 
  private:
   struct Worker {
-    pid_t pid = -1;
+    int64_t pid = -1;
     int channel = -1;
     bool busy = false;
   };

@@ -11,11 +11,6 @@
 // fsync before the replacement would otherwise still wait for most of a large
 // file. With the early syncs it waits for the last few MiB only. A failed early
 // sync is kept like a failed write, and the close waits for a sync in flight.
-#include <fcntl.h>
-#include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -29,7 +24,9 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/host.h"
 #include "platform/host_fs.h"
+#include "platform/open_file.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
 
@@ -81,8 +78,8 @@ struct Output {
 int writeAll(int fd, const char* data, std::size_t n, int64_t offset) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t written =
-        pwrite(fd, data + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    const int64_t written =
+        currentHost().writeAt(fd, data + done, n - done, offset + static_cast<int64_t>(done));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return written < 0 ? errno : EIO;
     done += static_cast<std::size_t>(written);
@@ -181,9 +178,7 @@ class Worker {
       out.sinceEarlySync += static_cast<int64_t>(job.chunk->size);
       if (out.sinceWriteback >= kWritebackStep) {
         out.sinceWriteback = 0;
-#ifdef SYNC_FILE_RANGE_WRITE
-        sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+        currentHost().startWriteback(out.fd);
       }
       lock.lock();
       if (error != 0 && out.error == 0) out.error = error;
@@ -250,7 +245,7 @@ int fail(int error) {
   return -1;
 }
 
-ssize_t writeToOutput(void* cookie, const char* data, std::size_t n) {
+int64_t writeToOutput(void* cookie, const char* data, std::size_t n) {
   Output& out = *static_cast<Output*>(cookie);
   if (const int error = Worker::instance().error(out)) return fail(error);
   if (out.handed < kDirectBytes && !out.filling) {
@@ -260,7 +255,7 @@ ssize_t writeToOutput(void* cookie, const char* data, std::size_t n) {
     }
     out.handed += static_cast<int64_t>(n);
     out.position += static_cast<int64_t>(n);
-    return static_cast<ssize_t>(n);
+    return static_cast<int64_t>(n);
   }
   out.handed += static_cast<int64_t>(n);
   std::size_t done = 0;
@@ -279,30 +274,30 @@ ssize_t writeToOutput(void* cookie, const char* data, std::size_t n) {
     out.position += static_cast<int64_t>(part);
     if (c.size == kChunkSize) handFilling(out);
   }
-  return static_cast<ssize_t>(n);
+  return static_cast<int64_t>(n);
 }
 
-ssize_t readFromOutput(void* cookie, char* data, std::size_t n) {
+int64_t readFromOutput(void* cookie, char* data, std::size_t n) {
   Output& out = *static_cast<Output*>(cookie);
   if (const int error = settle(out)) return fail(error);
-  ssize_t got;
+  int64_t got;
   do {
-    got = pread(out.fd, data, n, static_cast<off_t>(out.position));
+    got = currentHost().readAt(out.fd, data, n, out.position);
   } while (got < 0 && errno == EINTR);
   if (got > 0) out.position += got;
   return got;
 }
 
-int seekOutput(void* cookie, off64_t* offset, int whence) {
+int seekOutput(void* cookie, int64_t* offset, int whence) {
   Output& out = *static_cast<Output*>(cookie);
   int64_t base = 0;
   if (whence == SEEK_CUR) {
     base = out.position;
   } else if (whence == SEEK_END) {
     if (const int error = settle(out)) return fail(error);
-    struct stat info {};
-    if (fstat(out.fd, &info) != 0) return -1;
-    base = info.st_size;
+    HostFileInfo info;
+    if (currentHost().infoOf(out.fd, info) != 0) return -1;
+    base = info.size;
   } else if (whence != SEEK_SET) {
     return fail(EINVAL);
   }
@@ -324,7 +319,7 @@ int closeOutput(void* cookie) {
   openOutputs().erase(out->stream);
   handFilling(*out);
   const int error = Worker::instance().quiesce(*out);
-  const int closed = close(out->fd);
+  const int closed = currentHost().close(out->fd);
   if (error != 0) return fail(error);
   return closed;
 }
@@ -335,28 +330,24 @@ std::FILE* openWriteBehindStream(const char* dosName) {
   const std::string path = resolveForCreate(dosName);
   if (path.empty()) return nullptr;
   resolve::beforeChange(path);
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  Host& host = currentHost();
+  const int fd = host.open(path, kOpenReadWrite | kOpenCreate | kOpenTruncate, 0666);
   if (fd < 0) return nullptr;
   resolve::noteAdded(path);
-  struct stat info {};
+  HostFileInfo info;
   // A device (\DEV\FULL, \DEV\NULL) is written directly.
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::FILE* stream = fdopen(fd, "w+b");
-    if (stream == nullptr) close(fd);
-    if (stream != nullptr) __fsetlocking(stream, FSETLOCKING_BYCALLER);
-    return stream;
-  }
+  if (host.infoOf(fd, info) != 0 || info.kind != HostKind::regular)
+    return host::streamOver(fd, "w+b", true);
   auto* out = new Output(fd);
-  std::FILE* stream =
-      fopencookie(out, "w+b", cookie_io_functions_t{readFromOutput, writeToOutput, seekOutput, closeOutput});
+  // Only the caller's thread uses the stream (the worker sees chunks only), so
+  // the C library need not lock it at every call.
+  std::FILE* stream = host.makeStream(
+      out, HostStreamCalls{readFromOutput, writeToOutput, seekOutput, closeOutput}, "w+b", true);
   if (stream == nullptr) {
-    close(fd);
+    host.close(fd);
     delete out;
     return nullptr;
   }
-  // Only the caller's thread uses the stream (the worker sees chunks only), so
-  // the C library need not lock it at every call.
-  __fsetlocking(stream, FSETLOCKING_BYCALLER);
   out->stream = stream;
   openOutputs()[stream] = out;
   return stream;

@@ -1,0 +1,171 @@
+// The host beneath the DOS layer: every service the layer takes from the operating
+// system (files, names, folders, times, streams, processes) goes through one
+// object of this class, so that the layer above is the same code on every host
+// and tests can put a host of their own beneath it (one that fails a chosen call,
+// or one that records what a power cut would leave). `platform/host/posix.cpp` is
+// the host of POSIX systems.
+//
+// Paths are host paths (on POSIX absolute or relative file system paths); the DOS
+// layer has already mapped DOS names onto them. Descriptors are small integers the
+// host hands out. A call that fails returns -1 (or false, or nullptr) and leaves
+// a POSIX error number in errno (EIO, ENOSPC, ENOENT, EEXIST, EINTR ...); a host
+// of another system maps its own error codes onto these, so the layer tells
+// failures apart the same way everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// How a file is opened: one access mode, then any of the other bits.
+enum HostOpen : unsigned {
+  kOpenRead = 0,
+  kOpenReadWrite = 1u << 0,
+  kOpenCreate = 1u << 1,     // create when missing
+  kOpenTruncate = 1u << 2,   // empty an existing file
+  kOpenExclusive = 1u << 3,  // with kOpenCreate: fail when the name exists
+  kOpenNoFollow = 1u << 4,   // fail when the last component is a symbolic link
+  kOpenDirectory = 1u << 5,  // a folder, opened to sync its entries
+  kOpenNoBlock = 1u << 6,    // never wait in the open itself (a pipe, a device)
+  kOpenAppend = 1u << 7,     // every write goes to the end
+  kOpenWrite = 1u << 8,      // write only (instead of kOpenRead or kOpenReadWrite)
+};
+
+enum class HostKind { directory, regular, link, other };
+
+struct HostTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool operator==(const HostTime&) const = default;
+};
+
+// What the host knows of a file (stat).
+struct HostFileInfo {
+  HostKind kind = HostKind::other;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  uint32_t permissions = 0;  // the mode's permission bits
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint64_t links = 0;
+  HostTime modified;
+  HostTime changed;
+};
+
+// One piece of a gathered write.
+struct HostSlice {
+  const void* data;
+  std::size_t size;
+};
+
+// The calls behind a stream the layer makes over a descriptor of its own (the
+// C library's buffer in front, the layer's code behind): read and write return
+// the count or -1, seek moves *position per whence (SEEK_SET, SEEK_CUR, SEEK_END)
+// and returns 0 or -1, close returns 0 or -1.
+struct HostStreamCalls {
+  int64_t (*read)(void* cookie, char* into, std::size_t size);
+  int64_t (*write)(void* cookie, const char* data, std::size_t size);
+  int (*seek)(void* cookie, int64_t* position, int whence);
+  int (*close)(void* cookie);
+};
+
+// A worker process as started: its id and this process's end of its channel.
+struct HostWorker {
+  int64_t id = -1;
+  int channel = -1;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Files and descriptors.
+  virtual int open(const std::string& path, unsigned how, uint32_t permissions) = 0;
+  virtual int close(int fd) = 0;
+  // Lets later reads and writes of a descriptor opened with kOpenNoBlock wait.
+  virtual int setBlocking(int fd) = 0;
+  virtual bool isOpen(int fd) = 0;
+  // The descriptor's own offset (where a read without a position would start).
+  virtual int64_t offsetOf(int fd) = 0;
+  // One read or write at an offset: the count (0 at the end of the file), or -1.
+  // A write may take fewer bytes than asked; the caller writes the rest. An
+  // offset below 0 reads or writes at the descriptor's own offset and moves it
+  // (a pipe or a terminal, which have no positions).
+  virtual int64_t readAt(int fd, void* into, std::size_t size, int64_t offset) = 0;
+  virtual int64_t writeAt(int fd, const void* data, std::size_t size, int64_t offset) = 0;
+  virtual int64_t writeGatheredAt(int fd, const HostSlice* slices, int count, int64_t offset) = 0;
+  // Makes the file's data and its size (syncData), or all of it (sync), durable;
+  // on a folder, its entries.
+  virtual int sync(int fd) = 0;
+  virtual int syncData(int fd) = 0;
+  // Asks the host to start writing the file to the disk without waiting (a hint).
+  virtual void startWriteback(int fd) = 0;
+  virtual int resize(int fd, int64_t size) = 0;
+  virtual int infoOf(int fd, HostFileInfo& info) = 0;
+  // followLinks false: a symbolic link itself (lstat).
+  virtual int infoAt(const std::string& path, HostFileInfo& info, bool followLinks) = 0;
+  virtual int setModified(int fd, int64_t seconds) = 0;  // the access time stays
+  virtual int setPermissions(int fd, uint32_t permissions) = 0;
+  virtual int setOwner(int fd, uint32_t owner, uint32_t group) = 0;
+
+  // Names and folders.
+  virtual int rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
+  virtual int renameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual int link(const std::string& from, const std::string& to) = 0;  // never replaces
+  virtual int remove(const std::string& path) = 0;
+  // The names of a folder's entries (any order, without "." and ".."); -1 when
+  // the folder cannot be read.
+  virtual int listFolder(const std::string& dir, std::vector<std::string>& names) = 0;
+  virtual std::string currentFolder() = 0;
+  // The running executable's full host path (from the system, else argv0 made
+  // absolute); empty when unknown.
+  virtual std::string executablePath(const char* argv0) = 0;
+
+  // Local time of the calendar (false when the host cannot show the time).
+  virtual bool localTime(int64_t seconds, std::tm& local) = 0;
+  // Seconds of a local time (tm_isdst -1: as the zone has it then); false when none.
+  virtual bool fromLocalTime(std::tm& local, int64_t& seconds) = 0;
+
+  // Streams: a C library stream over the calls given; nullptr when none can be made.
+  // `singleThread`: only one thread uses it, so it need not be locked.
+  virtual std::FILE* makeStream(void* cookie, const HostStreamCalls& calls, const char* mode,
+                                bool singleThread) = 0;
+  virtual int standardOutput() = 0;
+  // Sends the process's standard output into an unnamed temporary file from now on.
+  virtual int captureStandardOutput() = 0;
+
+  // Processes.
+  virtual int processorCount() = 0;
+  // Starts a worker process: a copy of this one that runs `body` with its end of
+  // a new two-way channel and ends with body's result; it is killed when this
+  // process dies. In the worker, `closeInChild` lists descriptors it must not keep.
+  virtual int startWorker(const std::function<int(int channel)>& body,
+                          const std::vector<int>& closeInChild, HostWorker& started) = 0;
+  virtual int64_t send(int channel, const void* data, std::size_t size) = 0;
+  virtual int64_t receive(int channel, void* into, std::size_t size) = 0;
+  // Waits until at least one channel can be read (or has ended); ready[i] tells
+  // which. -1 on failure (EINTR included).
+  virtual int waitForChannels(const std::vector<int>& channels, std::vector<bool>& ready) = 0;
+  // Waits for a worker's end: its exit code, or 128 + the signal that ended it.
+  virtual int waitForWorker(int64_t id, int& status) = 0;
+  // Runs `handler` in every child process made by a fork, in the child.
+  virtual void onEveryFork(void (*handler)()) = 0;
+  [[noreturn]] virtual void exitNow(int status) = 0;
+};
+
+// The host in use: the POSIX host unless useHost has put another in its place.
+Host& currentHost();
+// Puts a host in place (nullptr: the POSIX host again) and returns the one before.
+// To be called while no other thread uses the layer.
+Host* useHost(Host* host);
+// The POSIX host itself, for hosts that wrap it.
+Host& posixHost();
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// The program on a host for tests: the real run, with the failing host beneath
+// the DOS layer. TALVIREN_TEST_FAULT="N:kind" fails the Nth call of the run
+// (worker processes included); TALVIREN_TEST_REPORT names a file that receives,
+// at the end, the number of calls of the run, the call that was failed and the
+// count of each kind of call.
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/program.h"
+#include "hosts/failing_host.h"
+
+namespace {
+
+void writeReport(const char* path, const test_host::SharedCounts& counts) {
+  std::FILE* out = path ? std::fopen(path, "w") : nullptr;
+  if (out == nullptr) return;
+  std::fprintf(out, "calls %llu\n", static_cast<unsigned long long>(counts.calls.load()));
+  const int which = counts.injectedCall.load();
+  std::fprintf(out, "injected %llu %s\n", static_cast<unsigned long long>(counts.injected.load()),
+               counts.injected.load() != 0 ? test_host::kCallNames[which] : "-");
+  for (int c = 0; c < test_host::kCallCount; ++c)
+    std::fprintf(out, "%s %llu\n", test_host::kCallNames[c],
+                 static_cast<unsigned long long>(counts.byCall[c].load()));
+  std::fclose(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t at = 0;
+  test_host::Fault fault = test_host::Fault::none;
+  test_host::SharedCounts* counts = test_host::mapSharedCounts();
+  if (counts == nullptr || !test_host::parsePlan(std::getenv("TALVIREN_TEST_FAULT"), at, fault)) {
+    std::fprintf(stderr, "talviren_hosted: bad TALVIREN_TEST_FAULT or no shared memory\n");
+    return 125;
+  }
+  // Never destroyed: the C library flushes streams at the very end.
+  auto* host = new test_host::FailingHost(*counts, at, fault);
+  platform::useHost(host);
+  const int status = driver::runProgram(argc, argv, driver::libraryProgramSteps());
+  writeReport(std::getenv("TALVIREN_TEST_REPORT"), *counts);
+  return status;
+}
