@@ -3,7 +3,8 @@
 # a build with AddressSanitizer and UndefinedBehaviorSanitizer) and runs all tests;
 # then a build with ThreadSanitizer runs the tests of the code that uses threads
 # (the DOS layer's syncing and writing workers, the batch, whole runs). Last, the
-# code above the DOS layer is cross-compiled for Windows with mingw-w64.
+# code above the DOS layer is cross-compiled for Windows with mingw-w64, and the
+# Windows build's tests run under wine.
 # On a fresh Debian machine, run as root, it first installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +20,8 @@ command -v file >/dev/null || need+=(file)
 command -v parallel >/dev/null || need+=(parallel)
 # The Windows build.
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || need+=(wine)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 source tools/install_missing.sh
 install_missing "${need[@]}"
 
@@ -40,8 +43,11 @@ for kind in release sanitize threads; do
 done
 
 # The DOS layer has no Windows host yet: the Windows build compiles the code above
-# it (cmake/windows.cmake), with warnings as errors, so that it stays portable.
-echo "== windows build (mingw-w64, the code above the DOS layer)"
-windows=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTALVIREN_WERROR=ON -DCMAKE_BUILD_TYPE=Release)
+# it (cmake/windows.cmake), with warnings as errors, so that it stays portable,
+# and runs the tests of the Windows calls a Windows host is made of under wine.
+echo "== windows build (mingw-w64: the code above the DOS layer, and the Windows calls)"
+windows=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTALVIREN_WERROR=ON -DCMAKE_BUILD_TYPE=Release -Wno-dev)
 cmake -S . -B build/windows "${windows[@]}" >/dev/null
 cmake --build build/windows -j "$jobs"
+echo "== tests (windows build, under wine)"
+(cd build/windows && ctest --output-on-failure -j "$jobs")

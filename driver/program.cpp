@@ -20,7 +20,9 @@ namespace {
 
 constexpr const char* kNotice = "Repairs menu, font and xref names in DWG drawings";
 
-void printVersionLine() { std::printf("%s  Version %s   %s\n", kProgramName, kProgramVersion, kNotice); }
+void printVersionLine() {
+  std::printf("%s  Version %s   %s\n", kProgramName, kProgramVersion, kNotice);
+}
 
 void printBanner() {
   printVersionLine();
