@@ -42,8 +42,8 @@ for kind in release sanitize threads; do
   (cd "$dir" && TSAN_OPTIONS="die_after_fork=0 ${TSAN_OPTIONS:-}" ctest --output-on-failure -j "$jobs" "${select[@]}")
 done
 
-# The DOS layer has no Windows host yet: the Windows build compiles the code above
-# it (cmake/windows.cmake), with warnings as errors, so that it stays portable,
+# The DOS layer has no Windows host yet: the Windows build compiles everything above
+# the host interface (cmake/windows.cmake), with warnings as errors, so that it stays portable,
 # and runs the tests of the Windows calls a Windows host is made of under wine.
 echo "== windows build (mingw-w64: the code above the DOS layer, and the Windows calls)"
 windows=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTALVIREN_WERROR=ON -DCMAKE_BUILD_TYPE=Release -Wno-dev)

@@ -1,15 +1,20 @@
 # The Windows build (cmake/mingw-w64-x86_64.cmake). The DOS layer has no Windows
-# host yet, so this build compiles the code above it, which is the same on every
-# host: the support classes, the drawing library, the driver and the tools'
-# shared code, with warnings as errors. It keeps them portable until
+# host yet, so this build compiles the code that is the same on every host: the
+# DOS layer above its host interface (platform/*.cpp; platform/host/posix.cpp is
+# the POSIX host), the support classes, the drawing library, the driver and the
+# tools' shared code, with warnings as errors. It keeps them portable until
 # talviren.exe can be linked.
 file(GLOB TOOL_LIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/lib/*.cpp)
-add_library(talviren_above_host OBJECT
+file(GLOB DOS_LAYER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+add_library(talviren_above_host OBJECT ${DOS_LAYER_SOURCES}
   ${SUPPORT_SOURCES} ${DWG_SOURCES} ${DRIVER_SOURCES} ${TOOL_LIB_SOURCES})
 target_include_directories(talviren_above_host PUBLIC ${CMAKE_SOURCE_DIR})
 # Compiled to machine code (no link-time objects), so every warning of the
 # compiler's late passes shows here too.
 set_target_properties(talviren_above_host PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+# GCC 12 warns of an overlapping copy inside std::string's own concatenation when
+# it is inlined into the alias rule (a known false warning of that compiler).
+target_compile_options(talviren_above_host PRIVATE -Wno-restrict)
 
 # The Windows calls a Windows host is made of (platform/win32/), with their tests,
 # which run on the build's own host: under wine on Linux (the toolchain file's
