@@ -22,11 +22,11 @@ char* takeListFileName(char* p, BatchOptions& options) {
   std::size_t length = std::strcspn(p, " /;");
   options.listFileName[0] = '\0';
   if (length == 0) {
-    std::fputs("\nInput file name not specified.", stdout);
+    std::fputs("\nInput file name not specified.\n", stdout);
     endProgram(kExitError);
   }
   if (length >= kListFileNameRoom) {
-    std::printf("\nInput file name longer than %zu characters: <%.*s>.", kListFileNameRoom - 1,
+    std::printf("\nInput file name longer than %zu characters: <%.*s>.\n", kListFileNameRoom - 1,
                 static_cast<int>(length), p);
     endProgram(kExitError);
   }
@@ -35,9 +35,17 @@ char* takeListFileName(char* p, BatchOptions& options) {
   return p + length;
 }
 
+// A drive is one letter, with or without its colon, and nothing else up to the
+// next separator: "/D1", "/DGG" or "/DC:X" would name no drive a drawing can hold.
+bool isDriveText(const char* p) {
+  if (!(*p >= 'A' && *p <= 'Z')) return false;
+  if (p[1] == ':') ++p;
+  return p[1] == '\0' || std::strchr(" /;", p[1]) != nullptr;
+}
+
 // "/D<letter>": parsing goes on at the letter, so the rest is skipped as a name.
 char* takeDrive(char* p, BatchOptions& options) {
-  if (std::strcspn(p, " :/;") == 0) {
+  if (!isDriveText(p)) {
     std::fputs("\nError:  /d option used but no drive letter was specified.", stdout);
     usageError();
   }

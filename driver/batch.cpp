@@ -52,17 +52,43 @@ void processList(BatchContext& context, const support::NameList& list) {
   queue.finishRun();
 }
 
+// The first argument names the drawings when no list file does. A name or
+// wildcard that does not fit a DOS name's parts as it stands would be cut into
+// one that names other files, so the run stops instead.
+void checkFirstName(const DrawingNames& names, const std::string& asGiven) {
+  switch (names.refusal) {
+    case NameRefusal::none:
+      return;
+    case NameRefusal::notDosName:
+      if (asGiven.find_first_of("*?") != std::string::npos)
+        std::printf("\nThe wildcard %s is longer than a DOS name (%s).\n", asGiven.c_str(),
+                    kDosNameLimit);
+      else
+        std::printf("\nNo file is named %s, and it is longer than a DOS name (%s).\n",
+                    asGiven.c_str(), kDosNameLimit);
+      break;
+    case NameRefusal::tooLong:
+      std::printf("\nThe name %s is too long (%s).\n", asGiven.c_str(), kPathLimit);
+      break;
+  }
+  endProgram(kExitError);
+}
+
 }  // namespace
 
 int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   DrawingNames& names = context.names;
-  support::copyText(names.drawingPath, sizeof names.drawingPath, arguments.at(0).c_str());
-  nameDrawing(names.drawingPath, sizeof names.drawingPath, names,
-              context.settings.backupExtension);
+  const std::string& first = arguments.at(0);
+  if (support::copyText(names.drawingPath, sizeof names.drawingPath, first.c_str()))
+    nameDrawing(names.drawingPath, sizeof names.drawingPath, names,
+                context.settings.backupExtension);
+  else
+    refuseName(names, NameRefusal::tooLong);
   for (const std::string& argument : arguments) {
     std::string text = argument;
     parseArgument(text.data(), context.options);
   }
+  if (context.options.listFileName[0] == '\0') checkFirstName(names, first);
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
   context.totals = BatchTotals{list.count(), 0, 0};

@@ -26,7 +26,12 @@ bool sideNamesClash(const BatchContext& context) {
 
 bool nameEntry(BatchContext& context, const char* entry) {
   DrawingNames& names = context.names;
-  support::copyText(names.drawingPath, sizeof names.drawingPath, entry);
+  // A name longer than its field is refused whole: a part of it may name
+  // another file.
+  if (!support::copyText(names.drawingPath, sizeof names.drawingPath, entry)) {
+    refuseName(names, NameRefusal::tooLong);
+    return true;
+  }
   bool named = nameDrawing(names.drawingPath, sizeof names.drawingPath, names,
                            context.settings.backupExtension) == 0;
   if (!named) {
@@ -38,6 +43,7 @@ bool nameEntry(BatchContext& context, const char* entry) {
 
 EntrySkip entrySkip(const BatchContext& context, bool named, const support::NameList& rewritten) {
   if (!named) return EntrySkip::none;
+  if (context.names.refusal == NameRefusal::notDosName) return EntrySkip::notDosName;
   if (!context.names.namesWhole) return EntrySkip::namesTooLong;
   if (sideNamesClash(context)) return EntrySkip::sideNamesClash;
   if (rewritten.contains(context.names.drawingPath)) return EntrySkip::alreadyRewritten;
@@ -48,9 +54,14 @@ void reportSkip(EntrySkip skip, const DrawingNames& names, BatchTotals& totals) 
   switch (skip) {
     case EntrySkip::none:
       return;
+    case EntrySkip::notDosName:
+      std::printf("\nSkipped %s: no file has this name, and it is longer than a DOS name (%s).\n",
+                  names.drawingPath, kDosNameLimit);
+      ++totals.skipped;
+      return;
     case EntrySkip::namesTooLong:
-      std::printf("\nSkipped %s: the name is too long for its backup and temporary names.\n",
-                  names.drawingPath);
+      std::printf("\nSkipped %s: the name is too long for its backup and temporary names (%s).\n",
+                  names.drawingPath, kPathLimit);
       ++totals.skipped;
       return;
     case EntrySkip::sideNamesClash:
@@ -66,7 +77,12 @@ void reportSkip(EntrySkip skip, const DrawingNames& names, BatchTotals& totals) 
 }
 
 void showProcessing(const DrawingNames& names) {
-  std::printf("\rProcessing %-60s", names.drawingPath);
+  // On a terminal the next drawing's line overwrites this one; a file or pipe
+  // (a log) gets one line per drawing.
+  if (platform::outputIsTerminal())
+    std::printf("\rProcessing %-60s", names.drawingPath);
+  else
+    std::printf("Processing %s\n", names.drawingPath);
   std::fflush(stdout);
 }
 

@@ -19,14 +19,16 @@ bool nameEntry(BatchContext& context, const char* entry);
 // drawings already rewritten in this run: the same drawing named again (in
 // another spelling) is not copied a second time, which would replace the backup
 // of the original with the first new copy.
-enum class EntrySkip { none, namesTooLong, sideNamesClash, alreadyRewritten };
+enum class EntrySkip { none, notDosName, namesTooLong, sideNamesClash, alreadyRewritten };
 EntrySkip entrySkip(const BatchContext& context, bool named, const support::NameList& rewritten);
 
 // Says why the drawing is skipped and counts it (a drawing already rewritten
 // counts as rewritten).
 void reportSkip(EntrySkip skip, const DrawingNames& names, BatchTotals& totals);
 
-// The "Processing" line of an entry, shown before anything else about it.
+// The "Processing" line of an entry, shown before anything else about it: on
+// a terminal it returns the cursor first and ends without a line end, so the
+// next drawing's line takes its place; elsewhere it ends with a line end.
 void showProcessing(const DrawingNames& names);
 
 // The drawing's DOS date and time, when the file can be opened.

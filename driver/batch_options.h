@@ -23,6 +23,8 @@ struct BatchOptions {
 };
 
 constexpr std::size_t kDrawingPathRoom = 160;
+
+enum class NameRefusal : uint8_t { none, tooLong, notDosName };
 constexpr std::size_t kSidePathRoom = 80;
 
 struct DrawingNames {
@@ -33,6 +35,10 @@ struct DrawingNames {
   // False when the drawing's name and its side names could not all be built
   // whole within 79 characters; such a drawing is not processed.
   bool namesWhole = false;
+  // Why the name was refused (kept as given, without side names): longer than
+  // its fields, or a file name or extension longer than a DOS name's that no
+  // file has as its host spelling.
+  NameRefusal refusal = NameRefusal::none;
 };
 
 }  // namespace driver

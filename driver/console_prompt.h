@@ -11,16 +11,21 @@ constexpr std::size_t kAnswerRoom = 80;  // one line of at most 79 characters
 struct PromptTexts {
   const char* oldLine;  // printf format with one %s for the current text
   const char* newLine;  // the question; the answer is typed after it
+  const char* what;     // the text's name in the line that refuses an answer
 };
 
-constexpr PromptTexts kMenuPrompt = {"\nOld menu name: %s", "\nNew menu name (Return for no change): "};
-constexpr PromptTexts kFontPrompt = {"\nOld font name: %s", "\nNew font name (Return for no change): "};
-constexpr PromptTexts kXrefPrompt = {"\nOld XREF: %s", "\nNew XREF (Return for no change): "};
+constexpr PromptTexts kMenuPrompt = {"\nOld menu name: %s", "\nNew menu name (Return for no change): ",
+                                     "Menu name"};
+constexpr PromptTexts kFontPrompt = {"\nOld font name: %s", "\nNew font name (Return for no change): ",
+                                     "Font name"};
+constexpr PromptTexts kXrefPrompt = {"\nOld XREF: %s", "\nNew XREF (Return for no change): ", "XREF"};
 
 // Shows the prompt and reads the answer into `answer` (kAnswerRoom bytes). True
-// when the answer is not empty; an empty line or the end of the input is no
-// answer. A line longer than 79 characters keeps its first 79; the rest of the
-// line is dropped, so it never answers the next prompt.
-bool askReplacement(const PromptTexts& prompt, const char* current, char* answer);
+// when the answer is not empty and holds at most `most` characters (at most
+// 79); an empty line or the end of the input is no answer. A longer answer is
+// refused with one line that says the limit, never cut into some other name:
+// the current text stays. The rest of a long line is dropped, so it never
+// answers the next prompt.
+bool askReplacement(const PromptTexts& prompt, const char* current, std::size_t most, char* answer);
 
 }  // namespace driver

@@ -3,6 +3,8 @@
 #include "driver/copy_pass.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "driver/copy_step.h"
 #include "driver/library_start.h"
@@ -167,6 +169,14 @@ const char* uncoveredTable(const dwg::DrawingInfo& info) {
   return nullptr;
 }
 
+// ": <the host's reason>" after a message about a file the system could not open
+// or create, when the library's status says the file itself failed.
+std::string hostReason() {
+  const int error = platform::lastError();
+  if (dwg::LibraryStatus != dwg::kStatusCannotOpen || error == 0) return {};
+  return std::string(": ") + std::strerror(error);
+}
+
 // A second line that says why a file that exists could not be read as a drawing.
 void explainOpenFailure() {
   if (dwg::LibraryStatus == dwg::kStatusUnknownVersion)
@@ -192,7 +202,7 @@ int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char*
   dwg::resetDrawingDefaults();
   DrawingHandle in = dwg::openDrawing(inputPath);
   if (in == 0) {
-    std::printf("Error opening input file %s\n", inputPath);
+    std::printf("Error opening input file %s%s\n", inputPath, hostReason().c_str());
     explainOpenFailure();
     return 0;
   }
@@ -206,7 +216,7 @@ int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char*
   }
   DrawingHandle out = dwg::createDrawing(outputPath, inputInfo.version, 0);
   if (out == 0) {
-    std::printf("Error opening output file %s\n", outputPath);
+    std::printf("Error opening output file %s%s\n", outputPath, hostReason().c_str());
     dwg::closeDrawing(in);
     platform::deleteFile(outputPath);
     return 0;

@@ -12,25 +12,33 @@
 namespace driver {
 namespace {
 
-// One name per line. A piece of length 0 (a line that starts with a zero byte)
-// is ignored; otherwise the final line end is removed (a carriage return before
-// it too, the line end of DOS text files) and the rest is added, even when it is
-// now empty. A zero byte inside a line ends the name there.
+// One line of the file without its line end; false at the end of the file with
+// nothing read. Zero bytes are kept.
+bool readLine(std::FILE* file, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::getc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+  return c != EOF || !line.empty();
+}
+
+// One name per line. A line that starts with a zero byte is ignored; otherwise
+// a zero byte ends the name, a carriage return before the line end (the line
+// end of DOS text files) is removed and the rest is added, even when it is now
+// empty. A line longer than a name's field is added whole, to be refused as
+// too long: a piece of it could name another file.
 void readListFile(const char* listFileName, support::NameList& list) {
   std::FILE* file = platform::openStream(listFileName, "r");
   if (file == nullptr) {
-    std::printf("\nUnable to open input file <%s>.", listFileName);
+    std::printf("\nUnable to open input file <%s>: %s.\n", listFileName,
+                std::strerror(platform::lastError()));
     endProgram(kExitError);
   }
-  char line[kListLinePiece + 1];
-  while (std::fgets(line, sizeof line, file)) {
-    std::size_t length = std::strlen(line);
-    if (length == 0) continue;
-    if (line[length - 1] == '\n') {
-      line[--length] = '\0';
-      if (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
-    }
-    list.add(line);
+  std::string line;
+  while (readLine(file, line)) {
+    if (!line.empty() && line[0] == '\0') continue;
+    std::string name(line.c_str());
+    if (name.size() == line.size() && !name.empty() && name.back() == '\r') name.pop_back();
+    list.add(name.c_str());
   }
   std::fclose(file);
 }

@@ -7,9 +7,6 @@
 
 namespace driver {
 
-// Lines of the list file are read in pieces of at most this many characters.
-constexpr int kListLinePiece = 158;
-
 // Fills `list`. A list file that cannot be opened ends the program (status 1).
 void buildDrawingList(const BatchOptions& options, const char* drawingPath,
                       support::NameList& list);

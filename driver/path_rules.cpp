@@ -44,7 +44,7 @@ void rewriteMenuName(const RuleOptions& rules, char* menuName) {
   char answer[kAnswerRoom];
   switch (options.pathMode) {
     case PathMode::Interactive:
-      if (askReplacement(kMenuPrompt, menuName, answer))
+      if (askReplacement(kMenuPrompt, menuName, kMenuAnswerMost, answer))
         replaceField(menuName, kMenuNameRoom, answer);
       break;
     case PathMode::Reset:
@@ -77,15 +77,8 @@ void rewriteFontName(const RuleOptions& rules, char* fontName) {
   }
   if (!ask) return;
   char answer[kAnswerRoom];
-  if (!askReplacement(kFontPrompt, fontName, answer)) return;
-  // A font name keeps at most 63 characters; a longer answer would be cut into
-  // the name of some other file, so it is refused.
-  if (std::strlen(answer) >= kFontNameRoom) {
-    std::printf("\nFont name too long (at most %d characters): %s kept.",
-                static_cast<int>(kFontNameRoom - 1), fontName);
-    return;
-  }
-  replaceField(fontName, kFontNameRoom, answer);
+  if (askReplacement(kFontPrompt, fontName, kFontAnswerMost, answer))
+    replaceField(fontName, kFontNameRoom, answer);
 }
 
 void rewriteXrefPath(const RuleOptions& rules, char* xrefPath) {
@@ -103,7 +96,8 @@ void rewriteXrefPath(const RuleOptions& rules, char* xrefPath) {
     return;
   }
   char answer[kAnswerRoom];
-  if (askReplacement(kXrefPrompt, xrefPath, answer)) support::copyText(xrefPath, kXrefPathRoom, answer);
+  if (askReplacement(kXrefPrompt, xrefPath, kXrefAnswerMost, answer))
+    support::copyText(xrefPath, kXrefPathRoom, answer);
 }
 
 bool rulesMayAsk(const RuleOptions& rules) {

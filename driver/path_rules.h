@@ -18,6 +18,11 @@ struct RuleOptions {
 constexpr std::size_t kMenuNameRoom = 61;   // at most 60 characters
 constexpr std::size_t kFontNameRoom = 64;   // at most 63 characters
 constexpr std::size_t kXrefPathRoom = 1076;  // at most 1075 characters
+// The longest answer each text takes: a drawing stores 59 characters of a menu
+// name; an xref answer is one console line.
+constexpr std::size_t kMenuAnswerMost = 59;
+constexpr std::size_t kFontAnswerMost = kFontNameRoom - 1;
+constexpr std::size_t kXrefAnswerMost = 79;
 
 void rewriteMenuName(const RuleOptions& rules, char* menuName);
 void rewriteFontName(const RuleOptions& rules, char* fontName);

@@ -41,14 +41,28 @@ int runStarted(BatchContext& context, int argc, char** argv, const ProgramSteps&
   return runBatch(context, std::vector<std::string>(argv + 1, argv + argc));
 }
 
+// A count written in decimal digits only (no sign, no spaces), from 1 to
+// kMostWorkersAsked; 0 for anything else.
+long workersAsked(const char* text) {
+  long n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    n = n * 10 + (*p - '0');
+    if (n > kMostWorkersAsked) return 0;
+  }
+  return n;
+}
+
 }  // namespace
 
 int workerCount() {
-  if (const char* text = platform::getEnv(kWorkersVariable)) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= kMostWorkersAsked) return static_cast<int>(n);
-  }
+  const char* text = platform::getEnv(kWorkersVariable);
+  if (text == nullptr) return platform::processorCount();
+  if (const long n = workersAsked(text); n >= 1) return static_cast<int>(n);
+  std::fprintf(stderr,
+               "TALVIREN: ignoring %s=\"%s\": not a whole number from 1 to %ld; one worker per "
+               "processor\n",
+               kWorkersVariable, text, kMostWorkersAsked);
   return platform::processorCount();
 }
 

@@ -23,7 +23,9 @@ ProgramSteps libraryProgramSteps();
 
 // How many worker processes a run that asks nothing may use: the value of
 // TALVIREN_WORKERS when it is a whole number from 1 to kMostWorkersAsked (1: one
-// drawing after the other in the program itself), else one per processor.
+// drawing after the other in the program itself), else one per processor; a
+// value that is set but no such number (digits only) gets one warning line on
+// standard error.
 constexpr const char* kWorkersVariable = "TALVIREN_WORKERS";
 constexpr long kMostWorkersAsked = 64;
 int workerCount();

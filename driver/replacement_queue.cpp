@@ -14,8 +14,12 @@ namespace {
 void restoreFileDate(const DrawingNames& names, bool haveStamp) {
   const char* path = names.drawingPath;
   int handle = platform::openRead(path);
-  bool ok = handle >= 0 && haveStamp && platform::setFileStamp(handle, names.fileStamp);
-  if (handle >= 0) platform::closeHandle(handle);
+  if (handle < 0) {
+    std::printf("Unable to set file date for %s: %s\n", path, std::strerror(platform::lastError()));
+    return;
+  }
+  bool ok = haveStamp && platform::setFileStamp(handle, names.fileStamp);
+  platform::closeHandle(handle);
   if (!ok) std::printf("Unable to set file date for %s\n", path);
 }
 

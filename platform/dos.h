@@ -166,6 +166,14 @@ char currentDrive();
 // the drive is not mapped.
 std::string resolveExisting(const char* dosName);
 
+// The DOS form of a name whose last component may be a host spelling that is no
+// DOS name ("planning-old.dwg"): the drive and directory as given, and the DOS
+// name (upper case, 8.3, an alias where needed) of the existing regular file
+// that the last component names, matched as by a look-up (exact spelling first);
+// empty when it names no regular file, holds a wildcard, or when that DOS name
+// would lead a look-up to another entry.
+std::string dosNameOf(const char* name);
+
 // Host path under which a file of that DOS name is created (spelled after its
 // siblings); empty when the directory does not exist or the drive is not mapped.
 std::string resolveForCreate(const char* dosName);
@@ -243,6 +251,18 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool fileIdentity(const char* dosName, FileIdentity& identity);
+
+// Why the last open or create of a file failed, as the host's errno value
+// (ENOENT for a name that names nothing, EISDIR for a directory, EINVAL for
+// another entry that is no regular file, else the system's own): the DOS
+// "last error", kept per thread and set by openRead, openStream,
+// openWriteBehindStream, resolveExisting and resolveForCreate when they fail.
+// Read it before the next call of the layer.
+int lastError();
+
+// True when standard output is a terminal (then a line can be overwritten by
+// returning the cursor; a file or pipe gets one line for each).
+bool outputIsTerminal();
 
 // Environment variable value, or nullptr.
 const char* getEnv(const char* name);

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/host.h"
+#include "platform/last_error.h"
 #include "platform/open_file.h"
 
 namespace platform {
@@ -16,10 +17,18 @@ namespace host {
 int openRegularForReading(const char* hostPath) {
   Host& host = currentHost();
   const int fd = host.open(hostPath, kOpenRead | kOpenNoBlock, 0);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    noteError(errno);
+    return -1;
+  }
   HostFileInfo info;
   if (host.infoOf(fd, info) != 0 || info.kind != HostKind::regular || host.setBlocking(fd) != 0) {
+    const int error = errno;
     host.close(fd);
+    if (info.kind == HostKind::directory)
+      noteError(EISDIR);
+    else
+      noteError(info.kind == HostKind::regular ? error : EINVAL);
     return -1;
   }
   return fd;

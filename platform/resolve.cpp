@@ -5,10 +5,13 @@
 // path, as DOS does, and ".." never climbs above the drive's root.
 #include "platform/resolve.h"
 
+#include <cerrno>
+
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/host_fs.h"
+#include "platform/last_error.h"
 
 namespace platform::resolve {
 namespace {
@@ -158,27 +161,53 @@ namespace platform {
 
 std::string resolveExisting(const char* dosName) {
   resolve::Located located;
-  if (!resolve::locate(dosName, located)) return {};
+  if (!resolve::locate(dosName, located)) {
+    noteError(ENOENT);
+    return {};
+  }
   if (located.last.empty()) return located.dir;
-  if (names::hasWildcard(located.last)) return {};
+  if (names::hasWildcard(located.last)) {
+    noteError(ENOENT);
+    return {};
+  }
   // A listing kept of the directory as it is answers on its own (its exact
   // spelling first); otherwise an entry spelled exactly as asked wins without
   // reading the directory.
   if (const resolve::Listing* kept = resolve::currentListing(located.dir)) {
     const std::string* match = resolve::matchEntry(*kept, located.last, resolve::Want::anything);
+    if (match == nullptr) noteError(ENOENT);
     return match ? host::join(located.dir, *match) : std::string();
   }
   const std::string exact = host::join(located.dir, located.last);
   if (host::kindOf(exact) != host::Kind::missing) return exact;
   const std::string* match =
       resolve::matchEntry(resolve::listing(located.dir), located.last, resolve::Want::anything);
-  if (match == nullptr) return {};
+  if (match == nullptr) {
+    noteError(ENOENT);
+    return {};
+  }
   return host::join(located.dir, *match);
+}
+
+std::string dosNameOf(const char* name) {
+  resolve::Located located;
+  if (!resolve::locate(name, located)) return {};
+  if (located.last.empty() || names::hasWildcard(located.last)) return {};
+  const resolve::Listing& entries = resolve::listing(located.dir);
+  const std::string* match = resolve::matchEntry(entries, located.last, resolve::Want::anything);
+  if (match == nullptr || host::kindOf(host::join(located.dir, *match)) != host::Kind::regular) return {};
+  // The DOS name must lead back to this entry, else it would name another file.
+  const std::string& dos = entries.entries.at(*match);
+  if (resolve::matchEntry(entries, dos, resolve::Want::anything) != match) return {};
+  const std::string text(name);
+  return text.substr(0, text.size() - located.last.size()) + dos;
 }
 
 std::string resolveForCreate(const char* dosName) {
   bool exists = false;
-  return resolve::resolveTarget(dosName, exists);
+  std::string path = resolve::resolveTarget(dosName, exists);
+  if (path.empty()) noteError(ENOENT);
+  return path;
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 // Buffered streams. Reading modes open an existing regular file; writing modes
 // create or truncate the file spelled after its siblings, or write to an existing
 // entry of that name (a character device such as \DEV\FULL included).
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos.h"
 #include "platform/host/host.h"
+#include "platform/last_error.h"
 #include "platform/open_file.h"
 #include "platform/resolve.h"
 
@@ -12,6 +14,12 @@ namespace platform {
 namespace {
 
 bool updates(const char* mode) { return std::strchr(mode, '+') != nullptr; }
+
+// A stream over an open descriptor; its failure noted as the last error.
+std::FILE* noted(std::FILE* stream) {
+  if (stream == nullptr) noteError(errno);
+  return stream;
+}
 
 }  // namespace
 
@@ -27,9 +35,9 @@ std::FILE* openStream(const char* dosName, const char* mode) {
     if (updates(mode)) {
       host.close(fd);
       fd = host.open(path, kOpenReadWrite, 0);
-      if (fd < 0) return nullptr;
+      if (fd < 0) return noted(nullptr);
     }
-    return host::streamOver(fd, mode, false);
+    return noted(host::streamOver(fd, mode, false));
   }
   if (mode[0] == 'w' || mode[0] == 'a') {
     const std::string path = resolveForCreate(dosName);
@@ -38,10 +46,11 @@ std::FILE* openStream(const char* dosName, const char* mode) {
     const unsigned access = updates(mode) ? kOpenReadWrite : kOpenWrite;
     const unsigned how = access | kOpenCreate | (mode[0] == 'w' ? kOpenTruncate : kOpenAppend);
     const int fd = host.open(path, how, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return noted(nullptr);
     resolve::noteAdded(path);
-    return host::streamOver(fd, mode, false);
+    return noted(host::streamOver(fd, mode, false));
   }
+  noteError(EINVAL);
   return nullptr;
 }
 

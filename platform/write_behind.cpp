@@ -26,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/host/host.h"
 #include "platform/host_fs.h"
+#include "platform/last_error.h"
 #include "platform/open_file.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
@@ -332,7 +333,10 @@ std::FILE* openWriteBehindStream(const char* dosName) {
   resolve::beforeChange(path);
   Host& host = currentHost();
   const int fd = host.open(path, kOpenReadWrite | kOpenCreate | kOpenTruncate, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    noteError(errno);
+    return nullptr;
+  }
   resolve::noteAdded(path);
   HostFileInfo info;
   // A device (\DEV\FULL, \DEV\NULL) is written directly.

@@ -65,10 +65,9 @@ class BatchTest : public TempDirTest {
     return names;
   }
 
+  // The "Processing" line as a file or pipe (standard output captured) gets it.
   static std::string processingLine(const std::string& drawingPath) {
-    char line[200];
-    std::snprintf(line, sizeof line, "\rProcessing %-60s", drawingPath.c_str());
-    return line;
+    return "Processing " + drawingPath + "\n";
   }
 
   driver::BatchContext context;

@@ -112,14 +112,18 @@ TEST_F(BatchTest, ListFileLines) {
     const char* what;
     std::string content;
     Names copied;
+    int listed = -1;  // entries of the list, when not one per drawing copied
   };
+  // Neither the whole line nor a piece of it names a file: none is copied.
   const std::string longLine = std::string(158, 'A') + std::string(42, 'B');
   const Row rows[] = {
       {"names and duplicates", "plan\nPLAN\nsite\n", {"C:PLAN.DWG", "C:SITE.DWG"}},
       {"no final newline", "plan\nsite", {"C:PLAN.DWG", "C:SITE.DWG"}},
       {"DOS line ends", "plan\r\nsite\r\n", {"C:PLAN.DWG", "C:SITE.DWG"}},
       {"blank line is an empty entry", "plan\n\nsite\n", {"C:PLAN.DWG", "", "C:SITE.DWG"}},
-      {"200 characters are two entries", longLine + "\n", {"C:AAAAAAAA.DWG", "C:BBBBBBBB.DWG"}},
+      {"200 characters are one name, too long", longLine + "\n", {}, 1},
+      {"a name longer than a DOS name that no file has", "planning-new.dwg\nplan\n",
+       {"C:PLAN.DWG"}, 2},
       {"zero byte ends a name, or the line", std::string("pl\0an\n\0x\nsite\n", 14),
        {"C:PL.DWG", "C:SITE.DWG"}},
       {"binary bytes", "\x01\xfe\xff\n", {"C:\x01\xfe\xff.DWG"}},
@@ -133,11 +137,11 @@ TEST_F(BatchTest, ListFileLines) {
     int status = run({"ignored", "@list.txt"});
     EXPECT_EQ(drawingsCopied(), row.copied);
     EXPECT_EQ(status, driver::kExitIncomplete);  // no drawing of these exists
-    if (row.copied.empty()) {
+    const std::size_t listed = row.listed >= 0 ? static_cast<std::size_t>(row.listed) : row.copied.size();
+    if (listed == 0) {
       EXPECT_EQ(output, "\nNo matching files found!\n");
     } else {
-      EXPECT_NE(output.find("\nTotal number of drawings processed: " +
-                            std::to_string(row.copied.size()) + "\n"),
+      EXPECT_NE(output.find("\nTotal number of drawings processed: " + std::to_string(listed) + "\n"),
                 std::string::npos);
     }
   }
@@ -160,12 +164,14 @@ TEST_F(BatchTest, EntryWithoutFileNameNeverUsesThePreviousDrawingsNames) {
 
 TEST_F(BatchTest, ListFileThatCannotBeOpenedStopsTheRun) {
   makeDir("dir.txt");
-  for (const char* name : {"missing.txt", "dir.txt"}) {
+  const std::pair<const char*, const char*> rows[] = {{"missing.txt", "No such file or directory"},
+                                                      {"dir.txt", "Is a directory"}};
+  for (const auto& [name, reason] : rows) {
     SCOPED_TRACE(name);
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(run({"x", std::string("@") + name}), driver::kExitError);
-    EXPECT_EQ(output, "\nUnable to open input file <" + upper + ">.");
+    EXPECT_EQ(output, "\nUnable to open input file <" + upper + ">: " + reason + ".\n");
     EXPECT_TRUE(calls.empty());
   }
 }
@@ -280,7 +286,8 @@ TEST_F(BatchTest, DateThatCannotBeSetIsReportedAndTheRunGoesOn) {
   };
   context.settings.retainDate = true;
   run({"plan"});
-  EXPECT_NE(output.find("Unable to set file date for C:PLAN.DWG\n"), std::string::npos);
+  EXPECT_NE(output.find("Unable to set file date for C:PLAN.DWG: Invalid argument\n"),
+            std::string::npos) << output;
   EXPECT_NE(output.find("\nTotal number of drawings processed: 1\n"), std::string::npos);
 }
 
@@ -299,8 +306,9 @@ TEST_F(BatchTest, DrawingThatCannotTakeItsBackupNameKeepsItsName) {
 TEST_F(BatchTest, OverLongNamesStayInsideTheirFields) {
   write("plan.dwg", "old");
   const std::string longArgument = std::string(500, 'A') + ".DWG";
-  EXPECT_EQ(run({longArgument}), driver::kExitIncomplete);
-  EXPECT_EQ(output, "\nNo matching files found!\n");
+  EXPECT_EQ(run({longArgument}), driver::kExitError);
+  EXPECT_EQ(output, "\nThe name " + longArgument +
+                        " is too long (at most 79 characters, 65 of them for the directory).\n");
 
   // The directory of 67 characters is cut to 65; with a name of 8 the drawing's name
   // reaches 80 characters, one more than its side names can hold.
@@ -308,13 +316,12 @@ TEST_F(BatchTest, OverLongNamesStayInsideTheirFields) {
   write("list.txt", deep + "\n" + std::string(10000, 'x') + "\nplan\n");
   calls.clear();
   EXPECT_EQ(run({"x", "@list.txt"}), driver::kExitIncomplete);
-  // The deep name cannot have whole side names and is skipped; the 10000
-  // characters arrive as 63 equal pieces of 158 (kept once) and one of 46; plan
-  // is rewritten.
+  // The deep name does not fit and is skipped, and so is the line of 10000
+  // characters (one name, never a piece of it); plan is rewritten.
   EXPECT_NE(output.find("the name is too long for its backup and temporary names"),
             std::string::npos);
-  EXPECT_EQ(context.totals.listed, 4);
-  EXPECT_EQ(context.totals.skipped, 1);
+  EXPECT_EQ(context.totals.listed, 3);
+  EXPECT_EQ(context.totals.skipped, 2);
   EXPECT_EQ(context.totals.rewritten, 1);
   EXPECT_EQ(read("plan.dwg"), "NEW old");
 }

@@ -68,6 +68,8 @@ TEST_F(CliTest, HelpAndVersionAsTheOnlyArgument) {
 TEST_F(CliTest, CommandLineStops) {
   requireLibrary();
   makeDir("dir.lst");
+  // A stop changes nothing, whatever the drawing named would have been.
+  write("a.dwg", "not rewritten");
   for (const CommandLineStop& row : commandLineStops()) {
     std::string trace;
     for (const auto& a : row.arguments) trace += "[" + a + "]";
@@ -75,6 +77,8 @@ TEST_F(CliTest, CommandLineStops) {
     ExeRun run = talviren(row.arguments);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expectedBanner() + row.afterBanner);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.dwg", "dir.lst"}));
+    EXPECT_EQ(read("a.dwg"), "not rewritten");
   }
 }
 

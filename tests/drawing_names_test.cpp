@@ -25,7 +25,7 @@ TEST(NameDrawingTest, CompletesTheNameAndDerivesSideNames) {
       {"1:plan", ".bk1", "C:PLAN.DWG", "C:PLAN.bk1", "C:PLAN.$$$"},
       {"dwgs\\a.dwg", ".bk1", "C:DWGS\\A.DWG", "C:DWGS\\A.bk1", "C:DWGS\\A.$$$"},
       {"/tmp/x/b.dwg", ".bk1", "C:/TMP/X/B.DWG", "C:/TMP/X/B.bk1", "C:/TMP/X/B.$$$"},
-      {"verylongname.dwgx", ".bk1", "C:VERYLONG.DWG", "C:VERYLONG.bk1", "C:VERYLONG.$$$"},
+      {"a b.dwg", ".bk1", "C:A B.DWG", "C:A B.bk1", "C:A B.$$$"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -57,20 +57,47 @@ TEST(NameDrawingTest, NameWithoutFileNamePartKeepsItsFormAndTheSideNames) {
   }
 }
 
-TEST(NameDrawingTest, LongNamesStayInsideTheirFields) {
-  std::string entry = "\\" + std::string(70, 'd') + "\\" + std::string(80, 'n') + ".dwg";
+// A name whose parts do not fit a DOS name, and that names no file as it
+// stands, is refused and kept as given; it is never cut into another name.
+TEST(NameDrawingTest, NamesThatDoNotFitAreRefusedAsGiven) {
+  using driver::NameRefusal;
+  const std::pair<std::string, NameRefusal> rows[] = {
+      {"verylongname.dwgx", NameRefusal::notDosName},
+      {"planning-new.dwg", NameRefusal::notDosName},
+      {"planning-new", NameRefusal::notDosName},
+      {"plan.dwgx", NameRefusal::notDosName},
+      {"planning*.dwg", NameRefusal::notDosName},
+      {"\\" + std::string(70, 'd') + "\\" + std::string(80, 'n') + ".dwg", NameRefusal::notDosName},
+      // The directory holds 65 characters; a longer one would be cut.
+      {"\\" + std::string(66, 'd') + "\\plan.dwg", NameRefusal::tooLong},
+      {std::string(75, 'd') + "\\" + std::string(10, 'e') + "\\plan.dwg", NameRefusal::tooLong},
+  };
+  for (const auto& [entry, refusal] : rows) {
+    SCOPED_TRACE(entry);
+    char name[driver::kDrawingPathRoom];
+    std::strcpy(name, entry.c_str());
+    DrawingNames names;
+    std::strcpy(names.backupPath, "C:OLD.bk1");
+    EXPECT_EQ(driver::nameDrawing(name, sizeof name, names, ".bk1"), 0);
+    EXPECT_EQ(std::string(name), entry);
+    EXPECT_EQ(names.refusal, refusal);
+    EXPECT_FALSE(names.namesWhole);
+    EXPECT_STREQ(names.backupPath, "");
+    EXPECT_STREQ(names.tempPath, "");
+  }
+}
+
+// The longest name that fits: a directory of 65 characters with its
+// backslashes and an 8.3 name make 79 with the drive, as do its side names.
+TEST(NameDrawingTest, LongestNameThatFitsIsWhole) {
   char name[driver::kDrawingPathRoom];
-  std::strcpy(name, entry.c_str());
   DrawingNames names;
+  const std::string longest = "\\" + std::string(63, 'd') + "\\planplan.dwg";
+  std::strcpy(name, longest.c_str());
   EXPECT_EQ(driver::nameDrawing(name, sizeof name, names, ".bk1"), 0);
-  // Directory cut to 65 characters, a backslash added, name cut to 8: 80 in all.
-  EXPECT_EQ(std::strlen(name), 80u);
+  EXPECT_EQ(names.refusal, driver::NameRefusal::none);
+  EXPECT_TRUE(names.namesWhole);
+  EXPECT_EQ(std::strlen(name), 79u);
   EXPECT_EQ(std::strlen(names.backupPath), 79u);
   EXPECT_EQ(std::strlen(names.tempPath), 79u);
-  EXPECT_FALSE(names.namesWhole);
-  std::string fitting = "\\" + std::string(62, 'd') + "\\plan.dwg";
-  std::strcpy(name, fitting.c_str());
-  EXPECT_EQ(driver::nameDrawing(name, sizeof name, names, ".bk1"), 0);
-  EXPECT_EQ(std::strlen(names.tempPath), 74u);
-  EXPECT_TRUE(names.namesWhole);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -161,14 +162,48 @@ TEST_F(PathRulesTest, AnswersReplaceWholeOrNotAtAll) {
   EXPECT_EQ(xref(o, "C:\\PROJ\\BASE.DWG"), "C:\\PROJ\\BASE.DWG");
   answers("  \n");
   EXPECT_EQ(xref(o, "C:\\PROJ\\BASE.DWG"), "  ");
-  std::string seventy(70, 'M');
-  answers(seventy + "\n");
-  EXPECT_EQ(menu(o, "OLDMENU"), std::string(60, 'M'));
-  // A font answer longer than 63 characters is refused, never cut.
-  answers(std::string(70, 'F') + "\n");
-  std::string shown;
-  EXPECT_EQ(font(o, "C:\\FONTS\\TXT", &shown), "C:\\FONTS\\TXT");
-  EXPECT_NE(shown.find("too long"), std::string::npos);
+}
+
+// Every answer longer than its text can hold (a drawing keeps 59 characters of
+// a menu name, a font name has 63, an xref answer is one line of 79) is refused
+// with one line that says the limit; the text stays as it was, never cut.
+TEST_F(PathRulesTest, AnswersLongerThanTheirFieldAreRefused) {
+  using Rule = std::function<std::string(const char*, std::string*)>;
+  struct Row {
+    const char* what;
+    Rule rule;
+    const char* current;
+    std::size_t most;
+  };
+  const Row rows[] = {
+      {"Menu name", [this](const char* t, std::string* s) { return menu({}, t, s); }, "OLDMENU", 59},
+      {"Font name", [this](const char* t, std::string* s) { return font({}, t, s); },
+       "C:\\FONTS\\TXT", 63},
+      {"XREF", [this](const char* t, std::string* s) { return xref({}, t, s); },
+       "C:\\PROJ\\BASE.DWG", 79},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (std::size_t length : {row.most, row.most + 1, std::size_t{200}}) {
+      SCOPED_TRACE(length);
+      const std::string answer(length, 'N');
+      answers(answer + "\nNEXT\n");
+      std::string shown;
+      const std::string result = row.rule(row.current, &shown);
+      const std::string refusal = "\n" + std::string(row.what) + " too long (at most " +
+                                  std::to_string(row.most) + " characters): " + row.current +
+                                  " kept.\n";
+      if (length <= row.most) {
+        EXPECT_EQ(result, answer);
+        EXPECT_EQ(shown.find("too long"), std::string::npos);
+      } else {
+        EXPECT_EQ(result, row.current);
+        EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+      }
+      // The rest of a long line never answers the next prompt.
+      EXPECT_EQ(row.rule(row.current, nullptr), "NEXT");
+    }
+  }
 }
 
 TEST_F(PathRulesTest, ResetClearsTheWholeField) {

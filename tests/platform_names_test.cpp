@@ -200,3 +200,37 @@ TEST_F(NamesTest, UnmappedDriveFindsNothingAndCreatesNothing) {
 }
 
 }  // namespace
+
+// A name typed by its host spelling stands for the DOS name of the file it names:
+// the exact spelling first, so two spellings that differ in case only keep apart.
+TEST_F(NamesTest, HostSpellingGivesTheFilesDosName) {
+  for (const char* file : {"planning-old.dwg", "Planning-Old.dwg", "sub/Site Plan.dwg", "plan.dwg"})
+    write(file);
+  makeDir("folder-name.dwg");
+  struct Row {
+    const char* name;
+    const char* dosName;  // "" when it names no regular file
+  };
+  const Row rows[] = {
+      {"planning-old.dwg", "PLANNI~2.DWG"},
+      {"Planning-Old.dwg", "PLANNI~1.DWG"},
+      {"PLANNING-OLD.DWG", "PLANNI~1.DWG"},  // no exact spelling: the first ignoring case
+      {"sub/Site Plan.dwg", "sub/SITEPL~1.DWG"},
+      {"C:SUB\\site plan.dwg", "C:SUB\\SITEPL~1.DWG"},
+      {"plan.dwg", "PLAN.DWG"},
+      {"planning-new.dwg", ""},
+      {"planning*.dwg", ""},
+      {"folder-name.dwg", ""},
+      {"nosuchdir/planning-old.dwg", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string dos = platform::dosNameOf(row.name);
+    EXPECT_EQ(dos, row.dosName);
+    // The DOS name leads back to the file the host spelling named.
+    if (!dos.empty()) {
+      EXPECT_EQ(platform::resolveExisting(dos.c_str()), platform::resolveExisting(row.name));
+    }
+  }
+  EXPECT_EQ(platform::resolveExisting("PLANNI~2.DWG"), at("planning-old.dwg"));
+}

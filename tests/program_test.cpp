@@ -90,7 +90,8 @@ TEST(WorkerCountTest, FromTheEnvironmentOrOnePerProcessor) {
   const Row rows[] = {{nullptr, processors}, {"1", 1},           {"8", 8},
                       {"64", 64},            {"65", processors}, {"0", processors},
                       {"-2", processors},    {"3x", processors}, {"", processors},
-                      {"many", processors}};
+                      {"many", processors}, {" 4", processors}, {"+4", processors},
+                      {"08", 8}, {"99999999999999999999", processors}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value ? row.value : "(unset)");
     ScopedEnv env(driver::kWorkersVariable, row.value);

@@ -67,7 +67,7 @@ TEST_F(ReplacementTest, FolderInTheWayOfTheTemporaryName) {
     write("plan.$$$/inside", "kept");
     exe::Run r = exe::talviren(root_, {"plan", "/X"});
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_NE(r.out.find("Error opening output file C:PLAN.$$$\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Error opening output file C:PLAN.$$$: Is a directory\n"), std::string::npos) << r.out;
     EXPECT_TRUE(read("plan.dwg") == original);
     EXPECT_EQ(read("plan.bk1"), "old backup");
     EXPECT_EQ(read("plan.$$$/inside"), "kept");
@@ -82,7 +82,7 @@ TEST_F(ReplacementTest, TemporaryNameTooLongForTheFileSystem) {
   const std::set<std::string> before = entries();
   exe::Run r = exe::talviren(root_, {"*.D", "/X"});
   EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_NE(r.out.find("Error opening output file C:SSSSSS~1.$$$\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error opening output file C:SSSSSS~1.$$$: File name too long\n"), std::string::npos) << r.out;
   EXPECT_TRUE(read(host) == original);
   EXPECT_EQ(entries(), before);
 }
@@ -94,7 +94,8 @@ TEST_F(ReplacementTest, ReadOnlyFolder) {
   exe::Run r;
   if (!runAsNobody({"plan", "/X"}, r)) GTEST_SKIP() << skipReason;
   EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_NE(r.out.find("Error opening output file C:PLAN.$$$\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error opening output file C:PLAN.$$$: Permission denied\n"),
+            std::string::npos) << r.out;
   EXPECT_TRUE(read("plan.dwg") == original);
   EXPECT_EQ(read("plan.bk1"), "old backup");
   EXPECT_EQ(entries(), (std::set<std::string>{"plan.dwg", "plan.bk1"}));

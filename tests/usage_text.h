@@ -51,9 +51,12 @@ inline const std::vector<CommandLineStop>& commandLineStops() {
       {{"a", "/?"}, expectedUsage()},
       {{"a", "/D"}, kDriveError + expectedUsage()},
       {{"a", "/D:"}, kDriveError + expectedUsage()},
-      {{"a", "@"}, "\nInput file name not specified."},
-      {{"a", "@missing.lst"}, "\nUnable to open input file <MISSING.LST>."},
-      {{"a", "@dir.lst"}, "\nUnable to open input file <DIR.LST>."},
+      {{"a", "/D1"}, kDriveError + expectedUsage()},
+      {{"a", "/DGG"}, kDriveError + expectedUsage()},
+      {{"a", "/X", "/DGG:"}, kDriveError + expectedUsage()},
+      {{"a", "@"}, "\nInput file name not specified.\n"},
+      {{"a", "@missing.lst"}, "\nUnable to open input file <MISSING.LST>: No such file or directory.\n"},
+      {{"a", "@dir.lst"}, "\nUnable to open input file <DIR.LST>: Is a directory.\n"},
   };
   return stops;
 }

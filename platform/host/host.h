@@ -138,6 +138,8 @@ class Host {
   virtual std::FILE* makeStream(void* cookie, const HostStreamCalls& calls, const char* mode,
                                 bool singleThread) = 0;
   virtual int standardOutput() = 0;
+  // True when the descriptor is a terminal (a line on it can be overwritten).
+  virtual bool isTerminal(int fd) = 0;
   // Sends the process's standard output into an unnamed temporary file from now on.
   virtual int captureStandardOutput() = 0;
 

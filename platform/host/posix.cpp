@@ -236,6 +236,7 @@ class PosixHost final : public Host {
     return stream;
   }
   int standardOutput() override { return STDOUT_FILENO; }
+  bool isTerminal(int fd) override { return isatty(fd) == 1; }
   int captureStandardOutput() override {
     std::FILE* capture = std::tmpfile();
     if (capture == nullptr) return -1;

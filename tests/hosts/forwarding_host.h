@@ -22,7 +22,7 @@ namespace test_host {
       X(startWriteback) X(resize) X(infoOf) X(infoAt) X(setModified) X(setPermissions) X(setOwner) \
           X(rename) X(renameNoReplace) X(link) X(remove) X(listFolder) X(currentFolder)            \
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
-                  X(captureStandardOutput) X(processorCount) X(startWorker) X(send) X(receive)     \
+                  X(isTerminal) X(captureStandardOutput) X(processorCount) X(startWorker) X(send) X(receive)     \
                       X(waitForChannels) X(waitForWorker) X(onEveryFork) X(exitNow)
 
 enum class Call {
@@ -196,6 +196,7 @@ class ForwardingHost : public platform::Host {
     return stream;
   }
   int standardOutput() override { return real().standardOutput(); }
+  bool isTerminal(int fd) override { return real().isTerminal(fd); }
   int captureStandardOutput() override {
     Args a;
     return static_cast<int>(
