@@ -49,11 +49,15 @@ void refuseName(DrawingNames& names, NameRefusal why) {
 int16_t nameDrawing(char* name, std::size_t room, DrawingNames& names,
                     const char* backupExtension) {
   names.refusal = NameRefusal::none;
-  const bool lookedUp = support::splitPath(name).cut && takeHostSpelling(name, room);
   if (support::splitPath(name).cut) {
-    refuseName(names, !lookedUp && lastComponentCut(name) ? NameRefusal::notDosName
-                                                           : NameRefusal::tooLong);
-    return 0;
+    const std::string asGiven = name;
+    const bool lookedUp = takeHostSpelling(name, room);
+    if (support::splitPath(name).cut) {
+      refuseName(names, !lookedUp && lastComponentCut(name) ? NameRefusal::notDosName
+                                                             : NameRefusal::tooLong);
+      support::copyText(name, room, asGiven.c_str());
+      return 0;
+    }
   }
   support::upperCaseInPlace(name);
   support::SplitPath parts = support::splitPath(name);
