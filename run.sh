@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds TALVIREN (if needed) and runs it with the given arguments in the current
-# directory. On a fresh Debian machine, run as root, it first installs what is missing.
+# Builds TALVIREN and its tools (dwgnames, mkdrawing, mkarchive), if needed, and runs
+# TALVIREN with the given arguments in the current directory. On a fresh Debian
+# machine, run as root, it first installs what is missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -14,7 +15,7 @@ install_missing "${need[@]}"
 mkdir -p "$here/build"
 log="$here/build/run.log"
 if ! { cmake -S "$here" -B "$here/build/run" -DCMAKE_BUILD_TYPE=Release -DTALVIREN_TESTS=OFF &&
-       cmake --build "$here/build/run" -j "$(nproc 2>/dev/null || echo 2)" --target talviren; } >"$log" 2>&1; then
+       cmake --build "$here/build/run" -j "$(nproc 2>/dev/null || echo 2)"; } >"$log" 2>&1; then
   cat "$log" >&2
   echo "Building TALVIREN failed (log: $log)" >&2
   exit 1

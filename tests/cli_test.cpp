@@ -56,13 +56,19 @@ TEST_F(CliTest, HelpAndVersionAsTheOnlyArgument) {
 
   requireLibrary();
   const std::vector<std::vector<std::string>> dosMeaning = {
-      {"--HELP"}, {"--Version"}, {"--help", "/X"}, {"x", "--version"}, {"--help", "--help"}};
+      {"--HELP"}, {"--help", "/X"}, {"x", "--version"}, {"--help", "--help"}};
   for (const auto& arguments : dosMeaning) {
     SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
     ExeRun run = talviren(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, expectedBanner() + "\nNo matching files found!\n");
   }
+  // Longer than a DOS name and no file of that name: refused, never cut.
+  ExeRun cut = talviren({"--Version"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, expectedBanner() +
+                         "\nNo file is named --Version, and it is longer than a DOS name (8 "
+                         "characters, a dot and 3 more).\n");
 }
 
 TEST_F(CliTest, CommandLineStops) {

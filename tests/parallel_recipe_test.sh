@@ -50,13 +50,14 @@ merged=$(cd "$archive" && bash -c "$merge")
 
 grep -qx "status 2" <<<"$merged" || fail "the parts do not add up to status 2: $merged"
 grep -qx "drawings $((drawings + 1))" <<<"$merged" || fail "the report does not count $((drawings + 1)): $merged"
-grep -qE "^Processing C:BROKEN.DWG +Error opening input file C:BROKEN.DWG" <<<"$merged" || fail "the merged messages do not name broken.dwg: $merged"
-[ "$(wc -l <<<"$merged")" = 4 ] || fail "the merged messages hold more than the one about broken.dwg: $merged"
+grep -A1 -x "Processing C:BROKEN.DWG" <<<"$merged" | grep -q "^Error opening input file C:BROKEN.DWG" ||
+  fail "the merged messages do not name broken.dwg after its Processing line: $merged"
+[ "$(wc -l <<<"$merged")" = 5 ] || fail "the merged messages hold more than the one about broken.dwg: $merged"
 [ -z "$(ls "$archive" | grep '^part\.')" ] || fail "the lists were not removed"
 parts=$(($(wc -l <"$archive/parts.log") - 1))
 [ "$parts" = "$(cut -f1 "$archive/parts.log" | tail -n +2 | sort -u | wc -l)" ] || fail "a part ran twice"
 
-processed=$(tr '\r' '\n' <"$archive/report.txt" | sed -nE 's/^Processing (.*[^ ]) *$/\1/p')
+processed=$(sed -nE 's/^Processing (.*[^ ]) *$/\1/p' "$archive/report.txt")
 [ "$(wc -l <<<"$processed")" = $((drawings + 1)) ] || fail "the report does not show each drawing once"
 [ -z "$(sort <<<"$processed" | uniq -d)" ] || fail "the report shows a drawing twice: $(sort <<<"$processed" | uniq -d)"
 
