@@ -73,9 +73,12 @@ ssize_t streamRead(void* c, char* into, size_t size) {
   auto* s = static_cast<StreamCookie*>(c);
   return static_cast<ssize_t>(s->calls.read(s->cookie, into, size));
 }
+// A failed write answers 0, never -1: the C library would take -1 as a count
+// and copy past the end of the caller's data (fopencookie's contract).
 ssize_t streamWrite(void* c, const char* data, size_t size) {
   auto* s = static_cast<StreamCookie*>(c);
-  return static_cast<ssize_t>(s->calls.write(s->cookie, data, size));
+  const int64_t written = s->calls.write(s->cookie, data, size);
+  return written < 0 ? 0 : static_cast<ssize_t>(written);
 }
 int streamSeek(void* c, off64_t* position, int whence) {
   auto* s = static_cast<StreamCookie*>(c);
