@@ -40,7 +40,13 @@ void readListFile(const char* listFileName, support::NameList& list) {
     if (name.size() == line.size() && !name.empty() && name.back() == '\r') name.pop_back();
     list.add(name.c_str());
   }
+  // A list cut short by a failed read is not the list: nothing is done with it.
+  const bool failed = std::ferror(file) != 0;
   std::fclose(file);
+  if (failed) {
+    std::printf("\nUnable to read input file <%s>: no drawing was changed.\n", listFileName);
+    endProgram(kExitError);
+  }
 }
 
 // Every ordinary file matching the wildcard, with the wildcard's drive and directory.
@@ -49,11 +55,20 @@ void searchWildcard(const char* drawingPath, support::NameList& list) {
   char prefix[kDrawingPathRoom];
   pattern.driveAndDirectory(prefix, sizeof prefix);
   platform::FindData found;
-  for (bool more = platform::findFirst(drawingPath, found); more; more = platform::findNext(found)) {
+  bool more = platform::findFirst(drawingPath, found);
+  // A folder that could not be read is not a folder without (some) drawings.
+  const bool failed = found.failed;
+  for (; more; more = platform::findNext(found)) {
     std::string entry = std::string(prefix) + found.name;
     list.add(entry.c_str());
   }
   platform::findClose(found);
+  if (failed) {
+    std::printf(
+        "\nUnable to search for %s: its folder could not be read, no drawing was changed.\n",
+        drawingPath);
+    endProgram(kExitIncomplete);
+  }
 }
 
 }  // namespace

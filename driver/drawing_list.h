@@ -7,7 +7,8 @@
 
 namespace driver {
 
-// Fills `list`. A list file that cannot be opened ends the program (status 1).
+// Fills `list`. A list file that cannot be opened or read ends the program
+// (status 1); a wildcard whose folder cannot be read ends it with status 2.
 void buildDrawingList(const BatchOptions& options, const char* drawingPath,
                       support::NameList& list);
 

@@ -90,7 +90,12 @@ int runProgram(int argc, char** argv, const ProgramSteps& steps) {
   loadSettings(settingsFile, context.settings);
   int status = kExitIncomplete;
   try {
-    if (steps.startLibrary())
+    // Settings that cannot be read are not the defaults: nothing is done with them.
+    if (settingsFile.unreadable()) {
+      std::printf("\nUnable to read the settings file %s: no drawing was changed.\n",
+                  settingsFile.settingsPath().fullPath());
+      status = kExitError;
+    } else if (steps.startLibrary())
       status = runStarted(context, argc, argv, steps);
     else
       std::printf("Unable to initialize %s\n", kProgramName);

@@ -11,8 +11,9 @@
 //   always the root) and a second entry for a letter are malformed: each is ignored
 //   with one warning line on standard error, once per process. Empty entries
 //   (";;") are skipped silently. A folder is taken as a plain path ("//", "." and
-//   ".." folded). The map is read from the environment at every look-up. The current directory of a mapped drive is its root ("D:FONTS" is
-//   "D:\FONTS"). An unmapped drive or a drive whose folder is missing holds nothing.
+//   ".." folded). The map is read from the environment at every look-up. The current directory of a
+//   mapped drive is its root ("D:FONTS" is "D:\FONTS"). An unmapped drive or a drive whose folder
+//   is missing holds nothing.
 // - '\' and '/' both separate; repeated separators count as one. "." and ".." are
 //   applied to the text of the path, as DOS does (not through host symbolic links),
 //   and ".." at a drive's root stays there.
@@ -28,8 +29,8 @@
 //   ! # $ % & ' ( ) - @ ^ _ ` { } ~ ("plan." and names with bytes >= 0x80 are not
 //   valid). Other names get an alias: up to six characters of the stem (the part
 //   before the last dot), spaces and dots removed, other disallowed characters as
-//   '_' (a UTF-8 sequence is one character), upper case ("_" when nothing is left); then "~N"; then a dot and the first
-//   three characters of the last extension treated alike. N counts from 1 per
+//   '_' (a UTF-8 sequence is one character), upper case ("_" when nothing is left); then "~N"; then
+//   a dot and the first three characters of the last extension treated alike. N counts from 1 per
 //   distinct host stem among the stems that shorten to the same six characters, in
 //   byte order, so "site plan 2.dwg" and "site plan 2.bk1" share SITEPL~1. Numbers
 //   whose alias stem is already a DOS stem of the directory are skipped; from ~10 on
@@ -55,6 +56,9 @@
 //   files created or renamed during a search neither appear nor disturb it. A
 //   pattern whose drive or directory names nothing, or that ends in a separator,
 //   finds nothing. Pattern parts longer than 8 or 3 characters are cut, as DOS does.
+//   When the host fails to list a folder on the way, to give the current
+//   directory or to tell an entry's kind (an error other than a missing name),
+//   findFirst sets FindData::failed: what it found may not be all there is.
 //
 // Files
 // - `openRead` and reading streams ("r", "rb") open existing regular files only (a
@@ -138,8 +142,8 @@
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
 //   round down (a leap second reads as 58; a time the host calendar cannot show
-//   reads as the nearer end of the range). `setFileStamp` refuses a stamp that is no real date and time (month
-//   0, 30 February, hour 24, ...) and leaves the access time alone.
+//   reads as the nearer end of the range). `setFileStamp` refuses a stamp that is no real date and
+//   time (month 0, 30 February, hour 24, ...) and leaves the access time alone.
 //
 // Process
 // - `programPath` gives the DOS form of /proc/self/exe ("C:\USR\BIN\TALVIREN"), each
@@ -187,6 +191,9 @@ void findClose(FindData& data);
 struct FindData {
   char name[13] = {};
   void* state = nullptr;  // owned by the layer
+  // Set by a findFirst when a folder on the way, or an entry of it, could not be
+  // read: the matches found may not be all there are.
+  bool failed = false;
   FindData() = default;
   FindData(const FindData&) = delete;
   FindData& operator=(const FindData&) = delete;

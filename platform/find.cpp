@@ -52,7 +52,9 @@ bool deliverNext(FindData& data) {
 bool findFirst(const char* dosPattern, FindData& data) {
   findClose(data);
   std::memset(data.name, 0, sizeof data.name);
+  const unsigned failuresBefore = host::lookupFailures();
   std::vector<std::string> matches = collectMatches(dosPattern);
+  data.failed = host::lookupFailures() != failuresBefore;
   if (matches.empty()) return false;
   data.state = new Search{std::move(matches), 0};
   return deliverNext(data);

@@ -8,9 +8,23 @@
 
 namespace platform::host {
 
+namespace {
+unsigned gLookupFailures = 0;
+}  // namespace
+
+unsigned lookupFailures() { return gLookupFailures; }
+
 std::vector<std::string> listDirectory(const std::string& dir) {
   std::vector<std::string> names;
-  if (currentHost().listFolder(dir, names) != 0) names.clear();
+  int result;
+  do {
+    names.clear();
+    result = currentHost().listFolder(dir, names);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    names.clear();
+    ++gLookupFailures;
+  }
   // std::string compares through char_traits<char>, which orders bytes as unsigned.
   std::sort(names.begin(), names.end());
   return names;
@@ -18,7 +32,16 @@ std::vector<std::string> listDirectory(const std::string& dir) {
 
 Kind kindOf(const std::string& path) {
   HostFileInfo info;
-  if (currentHost().infoAt(path, info, true) != 0) return Kind::missing;
+  int result;
+  do {
+    result = currentHost().infoAt(path, info, true);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    // Anything but a name that is not there means the host could not look.
+    if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG && errno != ELOOP)
+      ++gLookupFailures;
+    return Kind::missing;
+  }
   if (info.kind == HostKind::directory) return Kind::directory;
   if (info.kind == HostKind::regular) return Kind::regular;
   return Kind::other;
@@ -29,7 +52,15 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::string currentDirectory() { return currentHost().currentFolder(); }
+std::string currentDirectory() {
+  for (;;) {
+    std::string folder = currentHost().currentFolder();
+    if (!folder.empty()) return folder;
+    if (errno == EINTR) continue;
+    ++gLookupFailures;
+    return folder;
+  }
+}
 
 std::vector<std::string> splitHostPath(const std::string& path) {
   std::vector<std::string> parts;

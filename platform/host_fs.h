@@ -11,14 +11,21 @@ namespace platform::host {
 // the directory cannot be read.
 std::vector<std::string> listDirectory(const std::string& dir);
 
+// How many times the host failed to give a folder's entries or the current
+// folder in this process: a search that finds nothing while this count grows
+// found nothing because it could not look.
+unsigned lookupFailures();
+
 enum class Kind { missing, directory, regular, other };
-// Kind of the entry at a host path; symbolic links are followed.
+// Kind of the entry at a host path; symbolic links are followed. A failure other
+// than a missing entry counts among the lookup failures.
 Kind kindOf(const std::string& path);
 
 // dir + "/" + name, without doubling the slash after the root.
 std::string join(const std::string& dir, const std::string& name);
 
-// The process's current directory, or empty when it cannot be determined.
+// The process's current directory, or empty when it cannot be determined (an
+// interrupted call is made again).
 std::string currentDirectory();
 
 // The components of an absolute host path ("/a/b" gives "a", "b").

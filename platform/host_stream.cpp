@@ -90,6 +90,11 @@ int closeStream(void* cookie) {
 std::FILE* streamOver(int fd, const char* mode, bool singleThread) {
   Host& host = currentHost();
   const int64_t at = host.offsetOf(fd);
+  // A descriptor without positions says so (ESPIPE); any other failure is one.
+  if (at < 0 && errno != ESPIPE) {
+    host.close(fd);
+    return nullptr;
+  }
   auto* s = new HostStream{fd, at >= 0, std::strchr(mode, 'a') != nullptr, at > 0 ? at : 0};
   std::FILE* stream = host.makeStream(
       s, HostStreamCalls{readStream, writeStream, seekStream, closeStream}, mode, singleThread);

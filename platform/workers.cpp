@@ -122,7 +122,10 @@ bool WorkerProcesses::send(int worker, const std::string& request) {
   Worker& w = workers_.at(static_cast<std::size_t>(worker));
   if (w.channel < 0) return false;
   w.busy = true;
-  return sendSized(w.channel, request);
+  // A request that did not reach the worker is never answered: next() reports the
+  // worker as ended instead of waiting for it.
+  w.broken = !sendSized(w.channel, request);
+  return !w.broken;
 }
 
 WorkerProcesses::Answer WorkerProcesses::next() {
@@ -134,6 +137,8 @@ WorkerProcesses::Answer WorkerProcesses::next() {
     indexes.push_back(static_cast<int>(i));
   }
   if (channels.empty()) return Answer{};
+  for (int index : indexes)
+    if (workers_[static_cast<std::size_t>(index)].broken) return ended(index);
   std::vector<bool> ready;
   while (true) {
     const int count = currentHost().waitForChannels(channels, ready);

@@ -48,7 +48,7 @@ class WorkerProcesses {
   bool start(int count, const Serve& serve);
   int count() const { return static_cast<int>(workers_.size()); }
   // Hands a request to a worker that is not serving one. False when the worker
-  // has ended; next() then reports it.
+  // has ended or the request could not be sent; next() then reports it as ended.
   bool send(int worker, const std::string& request);
   // Waits for the answer of one of the workers serving a request (or for the end
   // of one of them). Only to be called while some worker serves a request.
@@ -61,6 +61,7 @@ class WorkerProcesses {
     int64_t pid = -1;
     int channel = -1;
     bool busy = false;
+    bool broken = false;  // its last request could not be sent
   };
   Answer ended(int index);
 

@@ -21,10 +21,12 @@ bool isWhite(char c) {
 }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// DOS name of an ordinary file matching `pattern`, or false.
-bool findOrdinaryFile(const char* pattern, char (&found)[13]) {
+// DOS name of an ordinary file matching `pattern`, or false; `failed` is set when
+// the folder could not be searched.
+bool findOrdinaryFile(const char* pattern, char (&found)[13], bool& failed) {
   platform::FindData data;
   bool ok = platform::findFirst(pattern, data);
+  failed = failed || data.failed;
   if (ok) std::memcpy(found, data.name, sizeof found);
   platform::findClose(data);
   return ok;
@@ -39,15 +41,33 @@ IniFile::IniFile(const char* fileName, const char* programPath) : namePath_(file
   candidate.setFileName(namePath_.fileName());
   candidate.setExtension(namePath_.extension());
   char found[13] = {};
-  if (findOrdinaryFile(wanted, found)) {
+  bool failed = false;
+  if (findOrdinaryFile(wanted, found, failed)) {
     settingsPath_ = PathParts(found);
-  } else if (!candidate.cut() && findOrdinaryFile(candidate.fullPath(), found)) {
+  } else if (bool besideUnsearchable = false;
+             !failed && !candidate.cut() &&
+             findOrdinaryFile(candidate.fullPath(), found, besideUnsearchable)) {
     // A program path that did not fit the path rules names no directory
     // reliably, so nothing is looked for beside such a program.
     settingsPath_ = candidate;
     std::printf("  %s\n", found);
   }
-  if (*settingsPath_.fullPath()) settingsFile_ = platform::openStream(settingsPath_.fullPath(), "r");
+  if (*settingsPath_.fullPath()) {
+    settingsFile_ = platform::openStream(settingsPath_.fullPath(), "r");
+    unreadable_ = settingsFile_ == nullptr;
+  }
+  // A current folder that could not be searched may hold the file: its values are
+  // unknown. (A program's folder that cannot be listed holds no settings, as before.)
+  if (failed) {
+    settingsPath_ = PathParts(wanted);
+    unreadable_ = true;
+  }
+}
+
+bool IniFile::readLine(char* line, int room) {
+  if (std::fgets(line, room, settingsFile_)) return true;
+  if (std::ferror(settingsFile_)) unreadable_ = true;
+  return false;
 }
 
 IniFile::~IniFile() {
@@ -55,7 +75,8 @@ IniFile::~IniFile() {
 }
 
 void IniFile::Rewind() {
-  if (settingsFile_) std::rewind(settingsFile_);
+  if (settingsFile_ && std::fseek(settingsFile_, 0, SEEK_SET) != 0) unreadable_ = true;
+  if (settingsFile_) std::clearerr(settingsFile_);
 }
 
 bool IniFile::FindSection(const char* section) {
@@ -63,14 +84,14 @@ bool IniFile::FindSection(const char* section) {
   Rewind();
   char line[kLineRoom];
   std::size_t length = std::strlen(section);
-  while (std::fgets(line, sizeof line, settingsFile_))
+  while (readLine(line, sizeof line))
     if (sameIgnoringCase(line, section, length)) break;
   return true;
 }
 
 std::optional<String> IniFile::NextEntry() {
   if (!settingsFile_) return std::nullopt;
-  while (std::fgets(entryLine, sizeof entryLine, settingsFile_)) {
+  while (readLine(entryLine, sizeof entryLine)) {
     const char* c = entryLine;
     while (isWhite(*c)) ++c;
     if (*c == '[') return std::nullopt;

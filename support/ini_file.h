@@ -24,6 +24,9 @@ class IniFile {
   IniFile& operator=(const IniFile&) = delete;
 
   bool isOpen() const { return settingsFile_ != nullptr; }
+  // True when the file was found but could not be opened, or a read of it failed:
+  // its values are then unknown, not absent.
+  bool unreadable() const { return unreadable_; }
   const PathParts& settingsPath() const { return settingsPath_; }
 
   void Rewind();
@@ -44,6 +47,9 @@ class IniFile {
   PathParts settingsPath_;
   PathParts namePath_;
   std::FILE* settingsFile_ = nullptr;
+  bool unreadable_ = false;
+  // A line of the file, or false at its end; a failed read marks the file unreadable.
+  bool readLine(char* line, int room);
 };
 
 }  // namespace support

@@ -1,0 +1,259 @@
+// A failed call at every point of a run: the program on the failing host
+// (tests/hosts/) fails the Nth call of the run (worker processes included) with
+// EIO, ENOSPC, EDQUOT, EROFS or EINTR, or lets a write take only part of its
+// bytes, for every N up to the number of calls a run makes. The batch holds a
+// drawing of each version; the runs are made under /X, /A and /D, with backups on
+// and off, with old backups in the way, in one process. (On worker processes a
+// failed call at the end of the run can still leave it waiting: not swept yet.)
+// After each run, and after a clean second run: each drawing is its original or
+// its rewritten copy, whose backup is the original; a drawing not rewritten is
+// named in a message and the exit status is not 0; after the second run nothing
+// temporary is left and every drawing is done.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exe_runner.h"
+#include "generated_drawing.h"
+#include "hosts/failing_host.h"
+#include "hosts/hosted_run.h"
+#include "platform_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDrawings = 5;
+constexpr const char* kOldBackup = "an old backup";
+
+// Every Nth injection point of each configuration is checked (every one takes
+// about 150 s; the fault kind turns with N, so each kind meets every kind of
+// call): every second in the normal build, a share in the sanitizer builds,
+// whose program is many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint64_t kStride = 17;
+#else
+constexpr uint64_t kStride = 2;
+#endif
+constexpr int kParallel = 6;
+
+struct Config {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool backups;
+  bool oldBackups;
+  const char* workers;
+};
+
+std::vector<Config> configs() {
+  std::vector<Config> all;
+  const std::vector<std::pair<const char*, std::vector<std::string>>> switches = {
+      {"X", {"*", "/X"}}, {"A", {"*", "/A", "/PG:\\XREFS"}}, {"D", {"*", "/DG:"}}};
+  for (const auto& [name, arguments] : switches)
+    for (int backups = 0; backups < 3; ++backups)
+      for (const char* workers : {"1"})
+        all.push_back(Config{name, arguments, backups > 0, backups == 2, workers});
+  return all;
+}
+
+std::string describe(const Config& c) {
+  return std::string("/") + c.name + (c.backups ? " backups" : " no backups") +
+         (c.oldBackups ? " old backups in the way" : "") + " workers " + c.workers;
+}
+
+std::string settingsOf(const Config& c) {
+  // /D asks about fonts without a drive unless ExamineFonts is off; the others ask nothing.
+  return std::string("[DWGFiles]\nCreateBackupDWG=") + (c.backups ? "True" : "False") + "\n" +
+         (std::string(c.name) == "D" ? "[Fonts]\nExamineFonts=False\n" : "");
+}
+
+std::string drawingName(int i) { return "d" + std::to_string(i); }
+
+// The output without the "Processing <name>" texts, which name every drawing.
+std::string messagesOf(std::string out) {
+  for (std::size_t at = out.find("Processing "); at != std::string::npos;
+       at = out.find("Processing ")) {
+    std::size_t end = out.find_first_of(" \r\n", at + 11);
+    out.erase(at, (end == std::string::npos ? out.size() : end) - at);
+  }
+  return out;
+}
+
+class FaultSweepTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    makeDir("base");
+    for (int i = 0; i < kDrawings; ++i) {
+      ASSERT_TRUE(generated::make(at("base/" + drawingName(i) + ".dwg"), static_cast<int16_t>(i), 0,
+                                  11 + i));
+      original_.push_back(read("base/" + drawingName(i) + ".dwg"));
+    }
+  }
+
+  // A fresh folder for a run of the configuration.
+  void prepare(const std::string& dir, const Config& c) {
+    fs::remove_all(at(dir));
+    makeDir(dir);
+    for (int i = 0; i < kDrawings; ++i) {
+      write(dir + "/" + drawingName(i) + ".dwg", original_[static_cast<std::size_t>(i)]);
+      if (c.oldBackups) write(dir + "/" + drawingName(i) + ".bk1", kOldBackup);
+    }
+    write(dir + "/TALVIREN.INI", settingsOf(c));
+  }
+
+  hosted::Plan planOf(const std::string& dir, const Config& c, const std::string& fault) {
+    hosted::Plan p{at(dir), c.arguments, {{"TALVIREN_WORKERS", c.workers}}};
+    if (!fault.empty()) p.environment.push_back({"TALVIREN_TEST_FAULT", fault});
+    return p;
+  }
+
+  // The rewritten copies of a clean run, and those of a clean run on them.
+  void expectations(const Config& c) {
+    rewritten_.clear();
+    twice_.clear();
+    prepare("clean", c);
+    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
+    for (int i = 0; i < kDrawings; ++i) {
+      rewritten_.push_back(read("clean/" + drawingName(i) + ".dwg"));
+      // Else a drawing left alone could not be told from one rewritten.
+      ASSERT_NE(rewritten_.back(), original_[static_cast<std::size_t>(i)]) << drawingName(i);
+    }
+    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
+    for (int i = 0; i < kDrawings; ++i) twice_.push_back(read("clean/" + drawingName(i) + ".dwg"));
+  }
+
+  // The calls of a run without a fault.
+  uint64_t callsOfRun(const Config& c) {
+    prepare("count", c);
+    hosted::Plan p = planOf("count", c, "");
+    const std::string report = at("count.report");
+    p.environment.push_back({"TALVIREN_TEST_REPORT", report});
+    const std::vector<hosted::Result> r = hosted::runAll(TALVIREN_HOSTED_EXE, {p}, 1);
+    EXPECT_EQ(r[0].status, 0) << r[0].out;
+    std::ifstream in(report);
+    std::string word;
+    uint64_t calls = 0;
+    in >> word >> calls;
+    return calls;
+  }
+
+  // Checks one folder after a run on the failing host; which drawings it rewrote.
+  std::vector<bool> checkAfterFault(const std::string& dir, const Config& c,
+                                    const hosted::Result& r) {
+    std::vector<bool> done(kDrawings, false);
+    EXPECT_FALSE(r.timedOut);
+    const std::string messages = messagesOf(r.out);
+    // A stop of the run names no drawing: the one in hand and those after it
+    // stay as they were, as the README says.
+    const bool noneChanged =
+        messages.find("no drawing was changed") != std::string::npos ||
+        messages.find("Write error detected -- device full?") != std::string::npos ||
+        messages.find("ended abnormally") != std::string::npos;
+    for (int i = 0; i < kDrawings; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      const std::string name = drawingName(i);
+      SCOPED_TRACE(name);
+      const std::string drawing = read(dir + "/" + name + ".dwg");
+      const bool hasBackup = exists(dir + "/" + name + ".bk1");
+      const std::string backup = hasBackup ? read(dir + "/" + name + ".bk1") : "";
+      if (drawing == rewritten_[k]) {
+        done[k] = true;
+        if (c.backups) {
+          EXPECT_TRUE(hasBackup && backup == original_[k]) << "the backup is not the original";
+        }
+      } else {
+        EXPECT_TRUE(drawing == original_[k])
+            << "the drawing is neither its original nor its copy (" << drawing.size() << " bytes)";
+        EXPECT_NE(r.status, 0) << "a drawing left as it was, and the run ended with 0";
+        std::string upperName = name;
+        for (char& ch : upperName) ch = static_cast<char>(std::toupper(ch));
+        EXPECT_TRUE(noneChanged || messages.find(upperName + ".") != std::string::npos)
+            << "a drawing left as it was is named in no message";
+        if (hasBackup) {
+          EXPECT_TRUE(backup == original_[k] || (c.oldBackups && backup == kOldBackup));
+        }
+      }
+      if (!c.backups && hasBackup) {
+        EXPECT_TRUE(c.oldBackups && backup == kOldBackup);
+      }
+    }
+    return done;
+  }
+
+  void checkAfterCleanRun(const std::string& dir, const Config& c,
+                          const std::vector<bool>& doneBefore, const hosted::Result& again) {
+    EXPECT_EQ(again.status, 0) << again.out;
+    for (int i = 0; i < kDrawings; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      const std::string name = drawingName(i);
+      SCOPED_TRACE(name + " after a clean run");
+      const bool twice = doneBefore[k];
+      EXPECT_TRUE(read(dir + "/" + name + ".dwg") == (twice ? twice_[k] : rewritten_[k]));
+      if (c.backups) {
+        EXPECT_TRUE(read(dir + "/" + name + ".bk1") == (twice ? rewritten_[k] : original_[k]));
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(at(dir))) {
+      const std::string file = entry.path().filename().string();
+      const std::string ext = entry.path().extension().string();
+      EXPECT_TRUE(ext == ".dwg" || ext == ".bk1" || file == "TALVIREN.INI" || file == ".out")
+          << "left behind: " << file;
+    }
+  }
+
+  std::vector<std::string> original_, rewritten_, twice_;
+};
+
+TEST_F(FaultSweepTest, NoFailedCallLosesOrMisreportsADrawing) {
+  uint64_t checked = 0;
+  int configIndex = 0;
+  for (const Config& c : configs()) {
+    SCOPED_TRACE(describe(c));
+    expectations(c);
+    if (HasFatalFailure()) return;
+    const uint64_t calls = callsOfRun(c);
+    ASSERT_GT(calls, 0u);
+    // The calls of runs on workers vary a little; a point past the end fails nothing.
+    const uint64_t last = calls + calls / 20;
+    for (uint64_t first = 1; first <= last; first += kStride * kParallel) {
+      std::vector<hosted::Plan> plans;
+      std::vector<std::string> faults;
+      for (uint64_t n = first; n <= last && plans.size() < kParallel; n += kStride) {
+        const int kind = 1 + static_cast<int>((n + static_cast<uint64_t>(configIndex)) %
+                                              (test_host::kFaultCount - 1));
+        const std::string dir = "run" + std::to_string(plans.size());
+        prepare(dir, c);
+        faults.push_back(std::to_string(n) + ":" + test_host::kFaultNames[kind]);
+        plans.push_back(planOf(dir, c, faults.back()));
+      }
+      const std::vector<hosted::Result> results =
+          hosted::runAll(TALVIREN_HOSTED_EXE, plans, kParallel);
+      std::vector<std::vector<bool>> done;
+      std::vector<hosted::Plan> again;
+      for (std::size_t p = 0; p < plans.size(); ++p) {
+        SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
+        done.push_back(checkAfterFault("run" + std::to_string(p), c, results[p]));
+        again.push_back(planOf("run" + std::to_string(p), c, ""));
+      }
+      if (HasFailure()) return;
+      const std::vector<hosted::Result> clean = hosted::runAll(TALVIREN_EXE, again, kParallel);
+      for (std::size_t p = 0; p < plans.size(); ++p) {
+        SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
+        checkAfterCleanRun("run" + std::to_string(p), c, done[p], clean[p]);
+        ++checked;
+      }
+      if (HasFailure()) return;
+    }
+    ++configIndex;
+  }
+  std::printf("Fault sweep: %llu injection points checked\n",
+              static_cast<unsigned long long>(checked));
+  RecordProperty("injection_points", static_cast<int>(checked));
+}
+
+}  // namespace
