@@ -24,7 +24,7 @@ void processEntry(BatchContext& context, const char* entry, support::NameList& r
                   ReplacementQueue& queue) {
   DrawingNames& names = context.names;
   const bool named = nameEntry(context, entry);
-  showProcessing(names);
+  showProcessing(context, names);
   // A drawing that shares a name with one still waiting is taken as if each
   // drawing were finished before the next one starts.
   if (queue.meets(names)) queue.finishAll();
@@ -35,21 +35,6 @@ void processEntry(BatchContext& context, const char* entry, support::NameList& r
   }
   if (context.copyDrawing(names.drawingPath, names.tempPath) != 1 || !named) return;
   queue.add(names, haveStamp);
-}
-
-// Every entry of the list in turn; whatever ends the run, the drawings copied so
-// far are put in place first.
-void processList(BatchContext& context, const support::NameList& list) {
-  if (runsOnWorkers(context, list) && processListOnWorkers(context, list)) return;
-  support::NameList rewritten;
-  ReplacementQueue queue(context, rewritten);
-  try {
-    for (int16_t i = 0; i < list.count(); ++i) processEntry(context, list.get(i), rewritten, queue);
-  } catch (...) {
-    queue.finishRun();
-    throw;
-  }
-  queue.finishRun();
 }
 
 // The first argument names the drawings when no list file does. A name or
@@ -76,6 +61,21 @@ void checkFirstName(const DrawingNames& names, const std::string& asGiven) {
 
 }  // namespace
 
+// Every entry of the list in turn; whatever ends the run, the drawings copied so
+// far are put in place first.
+void processDrawingList(BatchContext& context, const support::NameList& list) {
+  if (runsOnWorkers(context, list) && processListOnWorkers(context, list)) return;
+  support::NameList rewritten;
+  ReplacementQueue queue(context, rewritten);
+  try {
+    for (int16_t i = 0; i < list.count(); ++i) processEntry(context, list.get(i), rewritten, queue);
+  } catch (...) {
+    queue.finishRun();
+    throw;
+  }
+  queue.finishRun();
+}
+
 int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   DrawingNames& names = context.names;
   const std::string& first = arguments.at(0);
@@ -92,7 +92,7 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
   context.totals = BatchTotals{list.count(), 0, 0};
-  processList(context, list);
+  processDrawingList(context, list);
   if (list.count() > 0) {
     std::printf("\nTotal number of drawings processed: %d\n", list.count());
   } else {

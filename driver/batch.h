@@ -8,8 +8,11 @@
 #include "driver/batch_options.h"
 #include "driver/copy_step.h"
 #include "driver/settings.h"
+#include "support/name_list.h"
 
 namespace driver {
+
+class ChangeLog;
 
 struct BatchTotals {
   int listed = 0;     // entries of the list (each one counts, copied or not)
@@ -26,6 +29,14 @@ struct BatchContext {
   // How many worker processes a run that asks no questions may copy its drawings
   // on side by side; 1 keeps every drawing in this process.
   int workers = 1;
+  // The copy step asks nothing on the console whatever the options say (a plan
+  // of changes), so the list may go to worker processes.
+  bool copyAsksNothing = false;
+  // Each entry's "Processing" line is shown.
+  bool showProgress = true;
+  // Where the rows of the names changed go once a drawing is in place; none
+  // when null. The copy step notes each copy's changes in it.
+  ChangeLog* changeLog = nullptr;
 };
 
 // Steps 5 to 7 of a run for the arguments after the program name (at least
@@ -35,6 +46,11 @@ struct BatchContext {
 // (nothing matched, or some drawing was not copied, skipped or not put in
 // place). Stops of the run throw ProgramExit.
 int runBatch(BatchContext& context, const std::vector<std::string>& arguments);
+
+// Step 5 for a list already built: each entry named, copied and put in place as
+// runBatch does (on worker processes where the run may), counted in
+// context.totals, which the caller sets first.
+void processDrawingList(BatchContext& context, const support::NameList& list);
 
 // Puts the new drawing under tempPath, already synced to the disk, in the
 // drawing's place, keeping the old one under backupPath when createBackup is on

@@ -76,7 +76,8 @@ void reportSkip(EntrySkip skip, const DrawingNames& names, BatchTotals& totals) 
   }
 }
 
-void showProcessing(const DrawingNames& names) {
+void showProcessing(const BatchContext& context, const DrawingNames& names) {
+  if (!context.showProgress) return;
   // On a terminal the next drawing's line overwrites this one; a file or pipe
   // (a log) gets one line per drawing.
   if (platform::outputIsTerminal())

@@ -26,10 +26,11 @@ EntrySkip entrySkip(const BatchContext& context, bool named, const support::Name
 // counts as rewritten).
 void reportSkip(EntrySkip skip, const DrawingNames& names, BatchTotals& totals);
 
-// The "Processing" line of an entry, shown before anything else about it: on
-// a terminal it returns the cursor first and ends without a line end, so the
-// next drawing's line takes its place; elsewhere it ends with a line end.
-void showProcessing(const DrawingNames& names);
+// The "Processing" line of an entry, shown before anything else about it (when
+// the run shows them): on a terminal it returns the cursor first and ends
+// without a line end, so the next drawing's line takes its place; elsewhere it
+// ends with a line end.
+void showProcessing(const BatchContext& context, const DrawingNames& names);
 
 // The drawing's DOS date and time, when the file can be opened.
 bool takeFileStamp(const char* path, uint32_t& stamp);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "driver/copy_step.h"
 #include "driver/library_start.h"
@@ -64,9 +65,40 @@ constexpr TableSteps kTableSteps[] = {
 // damaged input: the copy is abandoned, which is no write error.
 struct CopyAbandoned {};
 
+// The names changed by the copy in hand (and after it, by the last copy).
+std::vector<NameChange>& lastChanges() {
+  static std::vector<NameChange> changes;
+  return changes;
+}
+
+// Applies one rule to a name and notes the change it made.
+template <typename Rule>
+void applyRule(NameKind kind, int32_t record, char* name, Rule&& rule) {
+  std::string before = name;
+  std::forward<Rule>(rule)();
+  if (before != name) lastChanges().push_back({kind, record, std::move(before), name});
+}
+
+// The path rules of talviren's switches and settings.
+class PathNameRules final : public NameRules {
+ public:
+  explicit PathNameRules(const RuleOptions& rules) : rules_(rules) {}
+  void menu(char* menuName) override { rewriteMenuName(rules_, menuName); }
+  void font(int32_t, char* fontName) override {
+    if (rules_.settings.examineFonts) rewriteFontName(rules_, fontName);
+  }
+  void bigFont(int32_t, char*) override {}
+  void xref(int32_t, char* xrefPath) override {
+    if (rules_.settings.examineXrefs) rewriteXrefPath(rules_, xrefPath);
+  }
+
+ private:
+  const RuleOptions& rules_;
+};
+
 class DrawingCopy {
  public:
-  DrawingCopy(const RuleOptions& rules, DrawingHandle in, DrawingHandle out)
+  DrawingCopy(NameRules& rules, DrawingHandle in, DrawingHandle out)
       : rules_(rules), records_(sharedRecords()), in_(in), out_(out) {}
 
   // Copies everything after the header and finishes the output.
@@ -109,12 +141,20 @@ class DrawingCopy {
     for (int32_t i = 0; i < count; ++i) {
       steps.read(in_);
       // An erased style keeps no font name of its own (the buffer still holds
-      // another entry's), so the font rule is not applied to it.
-      if (steps.table == Table::Style && rules_.settings.examineFonts &&
-          !records_.tableEntry->style.erased)
-        rewriteFontName(rules_, records_.tableEntry->style.fontName);
+      // another entry's), so no rule is applied to it.
+      if (steps.table == Table::Style && !records_.tableEntry->style.erased) applyStyleRules(i);
       check(steps.write(out_));
     }
+  }
+
+  void applyStyleRules(int32_t index) {
+    dwg::StyleEntry& style = records_.tableEntry->style;
+    applyRule(NameKind::font, index, style.fontName,
+              [&] { rules_.font(index, style.fontName); });
+    // A shape file keeps no big font; the reader leaves its name empty.
+    if (style.bigFontName[0] != '\0')
+      applyRule(NameKind::bigFont, index, style.bigFontName,
+                [&] { rules_.bigFont(index, style.bigFontName); });
   }
 
   void copyBlockDefinitions() {
@@ -129,7 +169,7 @@ class DrawingCopy {
         continue;
       }
       dwg::seekBlockEntities(in_);
-      if (!copyDefinitionEntities()) incomplete_ = "a block definition has no end (ENDBLK)";
+      if (!copyDefinitionEntities(i)) incomplete_ = "a block definition has no end (ENDBLK)";
       dwg::endBlockEntities(in_);
     }
   }
@@ -137,13 +177,13 @@ class DrawingCopy {
   // The entities of one definition up to and including its ENDBLK; false when the
   // reader stopped before it, or when a BLOCK entity follows the first entity: a
   // BLOCK opens a definition, so the reading ran on into another definition.
-  bool copyDefinitionEntities() {
+  bool copyDefinitionEntities(int32_t block) {
     for (bool first = true; dwg::readEntity(in_) == 1; first = false) {
       const dwg::EntityRecord& entity = *records_.entity;
       if (!first && entity.type == kTypeBlock) return false;
-      if (!entity.erased && entity.type == kTypeBlock && rules_.settings.examineXrefs &&
-          records_.entityData->block.xrefPath[0] != '\0')
-        rewriteXrefPath(rules_, records_.entityData->block.xrefPath);
+      char* xrefPath = records_.entityData->block.xrefPath;
+      if (!entity.erased && entity.type == kTypeBlock && xrefPath[0] != '\0')
+        applyRule(NameKind::xref, block, xrefPath, [&] { rules_.xref(block, xrefPath); });
       bool endOfDefinition = entity.type == kTypeEndBlock;
       copyCurrentEntity();
       if (endOfDefinition) return true;
@@ -151,7 +191,7 @@ class DrawingCopy {
     return false;
   }
 
-  const RuleOptions& rules_;
+  NameRules& rules_;
   const SharedRecords& records_;
   DrawingHandle in_;
   DrawingHandle out_;
@@ -198,7 +238,25 @@ void reportNotReplaced(const char* drawing, const char* why) {
   endProgram(kExitError);
 }
 
+NameField nameField(NameKind kind) {
+  switch (kind) {
+    case NameKind::menu: return {kMenuNameRoom, 59};  // the header keeps 14 + 45 characters
+    case NameKind::font:
+    case NameKind::bigFont: return {kFontNameRoom, kFontNameRoom - 1};
+    case NameKind::xref: break;
+  }
+  return {kXrefPathRoom, kXrefPathRoom - 1};
+}
+
+const std::vector<NameChange>& namesChangedByLastCopy() { return lastChanges(); }
+
 int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char* outputPath) {
+  PathNameRules pathRules(rules);
+  return copyDrawing(pathRules, inputPath, outputPath);
+}
+
+int16_t copyDrawing(NameRules& rules, const char* inputPath, const char* outputPath) {
+  lastChanges().clear();
   dwg::resetDrawingDefaults();
   DrawingHandle in = dwg::openDrawing(inputPath);
   if (in == 0) {
@@ -222,7 +280,8 @@ int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char*
     return 0;
   }
   records.drawingInfoTable[out]->sourceHandle = in;
-  rewriteMenuName(rules, records.header->menuName);
+  char* menuName = records.header->menuName;
+  applyRule(NameKind::menu, 0, menuName, [&] { rules.menu(menuName); });
   DrawingCopy copy(rules, in, out);
   try {
     copy.check(dwg::writeHeader(out, 1));
@@ -235,6 +294,7 @@ int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char*
   const char* damage = dwg::drawingDamaged() ? dwg::damageReason() : copy.incompleteReason();
   dwg::closeDrawing(in);
   if (damage) {
+    lastChanges().clear();
     platform::deleteFile(outputPath);
     reportNotReplaced(inputPath, damage);
     return 0;

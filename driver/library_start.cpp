@@ -2,6 +2,8 @@
 // library's shared records that the copy pass borrows for the run.
 #include "driver/library_start.h"
 
+#include "dwg/table_id.h"
+
 namespace driver {
 namespace {
 
@@ -34,6 +36,13 @@ void stopLibrary() {
   shutDown = true;
   dwg::shutdownLibrary();
   shared = SharedRecords{};
+}
+
+int32_t styleEntryCount(const dwg::DrawingInfo& info) {
+  return info.entryCounts[dwg::entryCountSlot(dwg::Table::Style)];
+}
+int32_t blockEntryCount(const dwg::DrawingInfo& info) {
+  return info.entryCounts[dwg::entryCountSlot(dwg::Table::Block)];
 }
 
 }  // namespace driver

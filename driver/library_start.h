@@ -23,6 +23,10 @@ const SharedRecords& sharedRecords();
 // buffer of 8192 bytes; on success installs the DWG reader and writer operations.
 // 1 started, 0 failed.
 int16_t startLibrary();
+// Entries of the STYLE and BLOCK tables of an open drawing.
+int32_t styleEntryCount(const dwg::DrawingInfo& info);
+int32_t blockEntryCount(const dwg::DrawingInfo& info);
+
 // shutdownLibrary, once per run: it is called after a failed start too, and a
 // second call (a stop that already shut the library down) does nothing.
 void stopLibrary();

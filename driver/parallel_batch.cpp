@@ -211,7 +211,7 @@ class Dispatcher {
   }
 
   void show(const Entry& entry) {
-    showProcessing(entry.names);
+    showProcessing(context_, entry.names);
     if (entry.skip != EntrySkip::none) {
       reportSkip(entry.skip, entry.names, context_.totals);
       return;
@@ -258,7 +258,7 @@ class Dispatcher {
 
 bool runsOnWorkers(const BatchContext& context, const support::NameList& list) {
   return context.workers > 1 && list.count() > 1 &&
-         !rulesMayAsk(RuleOptions{context.settings, context.options});
+         (context.copyAsksNothing || !rulesMayAsk(RuleOptions{context.settings, context.options}));
 }
 
 bool processListOnWorkers(BatchContext& context, const support::NameList& list) {

@@ -3,11 +3,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/arguments.h"
 #include "driver/batch.h"
+#include "driver/change_log.h"
+#include "driver/copy_pass.h"
 #include "driver/library_start.h"
 #include "driver/program_exit.h"
 #include "driver/usage.h"
@@ -30,6 +33,15 @@ void printBanner() {
              stdout);
 }
 
+// The copy step that notes each copy's changes in the change log.
+CopyStep loggedCopyStep(CopyStep copy, ChangeLog& log, const DrawingNames& names) {
+  return [copy = std::move(copy), &log, &names](const char* drawingPath, const char* tempPath) {
+    const int16_t made = copy(drawingPath, tempPath);
+    if (made == 1) log.noteCopy(names, namesChangedByLastCopy());
+    return made;
+  };
+}
+
 int runStarted(BatchContext& context, int argc, char** argv, const ProgramSteps& steps) {
   printBanner();
   if (argc < 2) {
@@ -38,6 +50,12 @@ int runStarted(BatchContext& context, int argc, char** argv, const ProgramSteps&
   }
   context.copyDrawing = steps.makeCopyStep(context.settings, context.options);
   context.workers = steps.workers;
+  std::optional<ChangeLog> changeLog;
+  if (context.settings.changeLog[0] != '\0') {
+    changeLog.emplace(context.settings.changeLog, "talviren");
+    context.changeLog = &*changeLog;
+    context.copyDrawing = loggedCopyStep(std::move(context.copyDrawing), *changeLog, context.names);
+  }
   return runBatch(context, std::vector<std::string>(argv + 1, argv + argc));
 }
 

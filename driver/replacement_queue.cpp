@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/change_log.h"
 #include "platform/dos.h"
 #include "support/text_compare.h"
 
@@ -89,8 +90,11 @@ void ReplacementQueue::putInPlace(const Waiting& w) {
   if (!replaceDrawing(w.names, context_.settings.createBackup)) return;
   if (context_.settings.retainDate) restoreFileDate(w.names, w.haveStamp);
   rewritten_.add(w.names.drawingPath);
-  ++context_.totals.rewritten;
   folders_.emplace(folderOf(w.names.drawingPath), w.names.drawingPath);
+  // A drawing whose changes could not be logged does not count as done.
+  if (context_.changeLog && !context_.changeLog->notePlaced(w.names, context_.settings.createBackup))
+    return;
+  ++context_.totals.rewritten;
 }
 
 void ReplacementQueue::finishRun() {

@@ -38,6 +38,8 @@ void loadSettings(support::IniFile& file, Settings& settings) {
            sizeof settings.defaultMenuName, Fit::Cut);
   if (file.ValueMatches("[Fonts]", "ExamineFonts", "False")) settings.examineFonts = false;
   if (file.ValueMatches("[Xrefs]", "ExamineXrefs", "False")) settings.examineXrefs = false;
+  loadText(file, "[DWGFiles]", "ChangeLog", settings.changeLog, sizeof settings.changeLog,
+           Fit::Refuse);
 }
 
 }  // namespace driver

@@ -159,6 +159,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -280,5 +281,19 @@ std::string programPath(const char* argv0);
 // One line of console input without its line end, at most size - 1 characters;
 // false at the end of the input (the buffer then holds an empty text).
 bool readConsoleLine(char* buffer, std::size_t size);
+
+// The DOS form (C:\DIR\NAME.EXT) of a host path, absolute or relative to the
+// current directory, "." and ".." applied to its text: each component by its
+// DOS name where that name leads back to it, else by its host spelling (so a
+// name that does not exist yet keeps its spelling). Empty for an empty path.
+std::string dosNameOfHostPath(const std::string& hostPath);
+// DOS names of the sub-folders of a folder (not those beginning with "."), in
+// byte order of their host names; empty when the name is no folder.
+std::vector<std::string> listSubfolders(const char* dosFolder);
+// Appends `text` to the file (created when missing; `header` first when the file
+// is empty) in one write under an exclusive advisory lock that every appender
+// takes, then syncs its data: appends of processes running at once never mix.
+// 0 on success.
+int appendWhole(const char* dosName, const std::string& header, const std::string& text);
 
 }  // namespace platform

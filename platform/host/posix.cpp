@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdio_ext.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -121,6 +122,8 @@ class PosixHost final : public Host {
   }
   int sync(int fd) override { return fsync(fd); }
   int syncData(int fd) override { return fdatasync(fd); }
+  int lockExclusive(int fd) override { return flock(fd, LOCK_EX); }
+  int unlock(int fd) override { return flock(fd, LOCK_UN); }
   void startWriteback(int fd) override {
 #ifdef SYNC_FILE_RANGE_WRITE
     sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);

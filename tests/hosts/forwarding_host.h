@@ -23,7 +23,7 @@ namespace test_host {
           X(rename) X(renameNoReplace) X(link) X(remove) X(listFolder) X(currentFolder)            \
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
                   X(isTerminal) X(captureStandardOutput) X(processorCount) X(startWorker) X(send) X(receive)     \
-                      X(waitForChannels) X(waitForWorker) X(onEveryFork) X(exitNow)
+                      X(waitForChannels) X(waitForWorker) X(onEveryFork) X(exitNow) X(lockExclusive) X(unlock)
 
 enum class Call {
 #define TEST_HOST_ENUM(name) name,
@@ -112,6 +112,10 @@ class ForwardingHost : public platform::Host {
   int sync(int fd) override {
     return onFd(Call::sync, fd, [&] { return real().sync(fd); });
   }
+  int lockExclusive(int fd) override {
+    return onFd(Call::lockExclusive, fd, [&] { return real().lockExclusive(fd); });
+  }
+  int unlock(int fd) override { return onFd(Call::unlock, fd, [&] { return real().unlock(fd); }); }
   int syncData(int fd) override {
     return onFd(Call::syncData, fd, [&] { return real().syncData(fd); });
   }
