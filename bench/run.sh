@@ -13,6 +13,8 @@
 #     for the speed-up of the workers.
 # (c) the same folder as runs side by side: `find` + `split` into @ list files,
 #     one single-process `talviren` per list (`xargs -P`).
+# (d) the references report of the same folder: `talviren-refs --csv FOLDER`
+#     (its worker processes on every core) against `cp -r` without sync.
 # The drawings of (b) in one process and of (c) must come out byte for byte as
 # from the run of (b) on every core.
 # Each figure is the median of several runs, the commands taking turns; before
@@ -56,11 +58,12 @@ install_missing "${need[@]}"
 build="$repo/build/bench"
 mkdir -p "$repo/build"
 if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVIREN_TESTS=OFF &&
-  cmake --build "$build" -j "$(nproc)" --target talviren mkdrawing mkarchive; } >"$repo/build/bench.log" 2>&1; then
+  cmake --build "$build" -j "$(nproc)" --target talviren talviren-refs mkdrawing mkarchive; } >"$repo/build/bench.log" 2>&1; then
   cat "$repo/build/bench.log" >&2
   exit 1
 fi
 talviren="$build/talviren"
+refs="$build/talviren-refs"
 mkdrawing="$build/mkdrawing"
 mkarchive="$build/mkarchive"
 
@@ -199,6 +202,19 @@ for _ in $(seq "$archive_runs"); do parallel_run c.tv; done
 # Runs side by side in one folder must not disturb each other.
 parallel_check=$(same_drawings)
 
+echo "(d) the references report of the folder, $archive_runs runs ..."
+rm -f d.*
+refs_run() {
+  settle
+  timed "$1" sh -c "\"$refs\" --csv src/archive >$work/d.csv"
+}
+for _ in $(seq "$archive_runs"); do
+  rm -rf run && mkdir run && settle
+  timed d.cp cp -r src/archive run/copy
+  refs_run d.refs
+done
+refs_rows=$(($(wc -l <"$work/d.csv") - 1))
+
 # --- results -------------------------------------------------------------------
 big_bytes=$(stat -c %s "src/d$big.dwg")
 a_tv=$(med a.tv); a_cps=$(med a.cps); a_cp=$(med a.cp)
@@ -206,6 +222,7 @@ a_rss=$(maxof a.tv 4); small_rss=$(maxof a.small 4)
 b_tv=$(med b.tv); b_cps=$(med b.cps); b_cp=$(med b.cp); b_rss=$(maxof b.tv 4)
 b_one=$(med b.one); b_one_rss=$(maxof b.one 4)
 c_tv=$(med c.tv)
+d_refs=$(med d.refs); d_cp=$(med d.cp); d_rss=$(maxof d.refs 4)
 rss_gap=$(( a_rss > small_rss ? a_rss - small_rss : small_rss - a_rss ))
 rss_verdict=$(awk -v g="$rss_gap" -v a="$a_rss" -v s="$small_rss" \
   'BEGIN { print (g < 1024 && a < 8192 && s < 8192) ? "meets" : "MISSES" }')
@@ -277,6 +294,15 @@ report() {
   echo
   echo "- against one run on every core: $(ratio "$c_tv" "$b_tv"); against cp -r + sync: $(ratio "$c_tv" "$b_cps")"
   echo "- runs side by side in one folder: $parallel_check"
+  echo
+  echo "## (d) The references report of the same folder (talviren-refs, every core)"
+  echo
+  echo "| command | median s | MB/s | peak RSS |"
+  echo "| --- | --- | --- | --- |"
+  echo "| talviren-refs --csv FOLDER | $d_refs | $(mbps "$archive_bytes" "$d_refs") | $d_rss KiB |"
+  echo "| cp -r FOLDER (no sync) | $d_cp | $(mbps "$archive_bytes" "$d_cp") | |"
+  echo
+  echo "- report / cp -r: **$(ratio "$d_refs" "$d_cp")** (goal at most 1.0: $(verdict "$(ratio "$d_refs" "$d_cp")" 1.0)); $refs_rows rows"
 }
 
 # The hand-written section on what limits the figures is kept from the last results.
