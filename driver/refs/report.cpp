@@ -108,7 +108,7 @@ class ReportDispatch {
   bool run(int count) {
     Locator locator;
     platform::WorkerProcesses workers;
-    const auto serve = [this, &locator](const std::string& request) {
+    const auto serve = [&locator](const std::string& request) {
       std::string_view in = request;
       std::string answer;
       for (std::string dos; take(in, dos);) encode(answer, reportOf(DrawingItem{dos, dos}, locator));
