@@ -114,10 +114,6 @@ class Host {
   virtual int setModified(int fd, int64_t seconds) = 0;  // the access time stays
   virtual int setPermissions(int fd, uint32_t permissions) = 0;
   virtual int setOwner(int fd, uint32_t owner, uint32_t group) = 0;
-  // An advisory lock of the whole file that every process appending to it takes
-  // (flock): lockExclusive waits for it, unlock gives it back.
-  virtual int lockExclusive(int fd) = 0;
-  virtual int unlock(int fd) = 0;
 
   // Names and folders.
   virtual int rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
@@ -164,6 +160,11 @@ class Host {
   // Runs `handler` in every child process made by a fork, in the child.
   virtual void onEveryFork(void (*handler)()) = 0;
   [[noreturn]] virtual void exitNow(int status) = 0;
+
+  // An advisory lock of the whole file that every process appending to it takes
+  // (flock): lockExclusive waits for it, unlock gives it back.
+  virtual int lockExclusive(int fd) = 0;
+  virtual int unlock(int fd) = 0;
 };
 
 // The host in use: the POSIX host unless useHost has put another in its place.
