@@ -42,10 +42,9 @@ for kind in release sanitize threads; do
   (cd "$dir" && TSAN_OPTIONS="die_after_fork=0 ${TSAN_OPTIONS:-}" ctest --output-on-failure -j "$jobs" "${select[@]}")
 done
 
-# The DOS layer has no Windows host yet: the Windows build compiles everything above
-# the host interface (cmake/windows.cmake), with warnings as errors, so that it stays portable,
-# and runs the tests of the Windows calls a Windows host is made of under wine.
-echo "== windows build (mingw-w64: the code above the DOS layer, and the Windows calls)"
+# The Windows build (cmake/windows.cmake), with warnings as errors: talviren.exe and
+# the tools on the Windows host, and the tests that run on both hosts, under wine.
+echo "== windows build (mingw-w64, static talviren.exe)"
 windows=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTALVIREN_WERROR=ON -DCMAKE_BUILD_TYPE=Release -Wno-dev)
 cmake -S . -B build/windows "${windows[@]}" >/dev/null
 cmake --build build/windows -j "$jobs"

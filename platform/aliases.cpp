@@ -1,4 +1,7 @@
-// 8.3 aliases of host names that are not valid DOS names.
+// 8.3 aliases of host names that are not valid DOS names. Where the file system
+// keeps a short name of its own for an entry (Windows), the stem of that name is
+// the alias stem of the entry's host stem, shared by all its extensions (as below);
+// the rule below names the stems the file system names not.
 //
 // An alias is up to six characters of the stem (spaces and dots removed, other
 // characters DOS does not allow, a UTF-8 sequence counting as one, turned into
@@ -16,6 +19,8 @@
 #include <string>
 
 #include "platform/dos_names.h"
+#include "platform/host/host.h"
+#include "platform/host_fs.h"
 
 namespace platform::names {
 namespace {
@@ -50,13 +55,36 @@ std::string aliasStem(const std::string& prefix, int number) {
   return prefix.substr(0, 8 - suffix.size()) + suffix;
 }
 
-void numberNewStems(DirectoryAliases& aliases, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) {
-    if (isValid83(entry)) {
-      aliases.takenStems.insert(upper(hostStem(entry)));
-    }
+// The short names the file system keeps for the entries that are not valid 8.3
+// names and whose stem has no alias yet (empty where it keeps none, or one that is
+// no valid 8.3 name either).
+std::vector<std::string> fileSystemShortNames(const DirectoryAliases& aliases, const std::string& dir,
+                                              const std::vector<std::string>& entries) {
+  std::vector<std::string> kept(entries.size());
+  Host& host = currentHost();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (isValid83(entries[i]) || aliases.aliasOfStem.count(std::string(hostStem(entries[i]))) != 0)
+      continue;
+    std::string name = host.shortNameOf(host::join(dir, entries[i]));
+    if (isValid83(name)) kept[i] = upper(name);
   }
-  for (const std::string& entry : entries) {
+  return kept;
+}
+
+void numberNewStems(DirectoryAliases& aliases, const std::vector<std::string>& entries,
+                    const std::vector<std::string>& shortNames) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (isValid83(entries[i])) aliases.takenStems.insert(upper(hostStem(entries[i])));
+    if (!shortNames[i].empty()) aliases.takenStems.insert(std::string(hostStem(shortNames[i])));
+  }
+  // A stem the file system names takes the stem of the short name of its first
+  // entry that has one, so every extension of the stem keeps sharing its alias.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!shortNames[i].empty())
+      aliases.aliasOfStem.emplace(std::string(hostStem(entries[i])), std::string(hostStem(shortNames[i])));
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& entry = entries[i];
     if (isValid83(entry)) continue;
     const std::string stem(hostStem(entry));
     if (aliases.aliasOfStem.count(stem) != 0) continue;
@@ -75,10 +103,12 @@ void numberNewStems(DirectoryAliases& aliases, const std::vector<std::string>& e
 
 std::vector<std::string> dosNames(const std::string& dir, const std::vector<std::string>& entries) {
   DirectoryAliases& aliases = aliasCache()[dir];
-  numberNewStems(aliases, entries);
+  const std::vector<std::string> shortNames = fileSystemShortNames(aliases, dir, entries);
+  numberNewStems(aliases, entries, shortNames);
   std::vector<std::string> result;
   result.reserve(entries.size());
-  for (const std::string& entry : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& entry = entries[i];
     if (isValid83(entry)) {
       result.push_back(upper(entry));
     } else {

@@ -1,4 +1,6 @@
-// Drive map: TALVIREN_DRIVES='D=/mnt/cad;F=/srv/proj' mounts host folders as drives.
+// Drive letters. On a host with letters of its own (Windows) drive X: is the host
+// folder "/X"; elsewhere C: is the root and the drive map
+// TALVIREN_DRIVES='D=/mnt/cad;F=/srv/proj' mounts host folders as drives.
 // The map is read from the environment on every look-up, so a change of the variable
 // takes effect at once; each malformed entry is reported once per process.
 #include "platform/drives.h"
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "platform/host_fs.h"
 
 namespace platform::drives {
@@ -54,6 +57,12 @@ std::string normalized(std::string_view folder) {
 
 bool driveRoot(char letter, std::string& root) {
   letter = upperLetter(letter);
+  // A host with drive letters of its own has every drive's root at "/X".
+  if (currentHost().hasDriveLetters()) {
+    if (!isLetter(letter)) return false;
+    root = std::string("/") + letter;
+    return true;
+  }
   if (letter == 'C') {
     root.assign(1, '/');  // (assigning the literal trips a false -Wrestrict of GCC 12 at -O2)
     return true;

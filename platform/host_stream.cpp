@@ -89,6 +89,7 @@ int closeStream(void* cookie) {
 
 std::FILE* streamOver(int fd, const char* mode, bool singleThread) {
   Host& host = currentHost();
+  if (std::FILE* own = host.descriptorStream(fd, mode, singleThread)) return own;
   const int64_t at = host.offsetOf(fd);
   // A descriptor without positions says so (ESPIPE); any other failure is one.
   if (at < 0 && errno != ESPIPE) {

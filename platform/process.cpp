@@ -8,7 +8,13 @@
 
 namespace platform {
 
-char currentDrive() { return 'C'; }
+// The drive of the current folder on a host with drive letters ("/X/..."), else C:.
+char currentDrive() {
+  Host& host = currentHost();
+  if (!host.hasDriveLetters()) return 'C';
+  const std::string cwd = host.currentFolder();
+  return cwd.size() >= 2 && cwd[0] == '/' ? cwd[1] : 'C';
+}
 
 const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }
 

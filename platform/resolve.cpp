@@ -1,7 +1,7 @@
 // From DOS names to host paths. A DOS name is an optional drive ("C:"), then
 // components separated by '\' or '/'; a leading separator starts at the drive's
 // root, otherwise at its current directory (the process's current directory for
-// C:, the root for a mapped drive). "." and ".." are applied to the text of the
+// the current drive, the root for any other). "." and ".." are applied to the text of the
 // path, as DOS does, and ".." never climbs above the drive's root.
 #include "platform/resolve.h"
 
@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/host/host.h"
 #include "platform/host_fs.h"
 #include "platform/last_error.h"
 
@@ -19,7 +20,7 @@ namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct Parsed {
-  char drive = 'C';
+  char drive = 'C';  // the current drive when the name has none
   bool absolute = false;
   std::vector<std::string> parts;
   bool endsInSeparator = false;
@@ -28,6 +29,7 @@ struct Parsed {
 bool parse(const char* dosName, Parsed& parsed) {
   if (dosName == nullptr) return false;
   std::string_view text(dosName);
+  parsed.drive = currentDrive();
   if (text.size() >= 2 && text[1] == ':') {
     const char letter = names::upper(text[0]);
     if (letter < 'A' || letter > 'Z') return false;
@@ -82,10 +84,13 @@ bool locate(const char* dosName, Located& located) {
   std::string root;
   if (!drives::driveRoot(parsed.drive, root)) return false;
   std::vector<std::string> components;
-  if (parsed.drive == 'C' && !parsed.absolute) {
+  const bool inCurrentFolder = !parsed.absolute && parsed.drive == currentDrive();
+  if (inCurrentFolder) {
     const std::string cwd = host::currentDirectory();
     if (cwd.empty()) return false;
     components = host::splitHostPath(cwd);
+    // With drive letters of the host's own, the first component is the drive ("/X").
+    if (currentHost().hasDriveLetters() && !components.empty()) components.erase(components.begin());
   }
   std::string last;
   const bool lastIsFile = !parsed.parts.empty() && !parsed.endsInSeparator &&
@@ -101,7 +106,7 @@ bool locate(const char* dosName, Located& located) {
   located.last = last;
   // A name in the current directory needs no check: the system has just given it
   // as the current directory, which it only does while that directory exists.
-  if (parsed.parts.empty() && parsed.drive == 'C' && !parsed.absolute) return true;
+  if (parsed.parts.empty() && inCurrentFolder) return true;
   return host::kindOf(located.dir) == host::Kind::directory;
 }
 
@@ -131,7 +136,15 @@ std::string dosPathOf(const std::string& hostPath) {
   std::string result = "C:";
   std::string dir = "/";
   const std::vector<std::string> components = host::splitHostPath(hostPath);
-  for (std::size_t at = 0; at < components.size(); ++at) {
+  std::size_t first = 0;
+  // With drive letters of the host's own, "/X/..." is drive X:.
+  if (currentHost().hasDriveLetters() && !components.empty() && components[0].size() == 1) {
+    result = components[0] + ":";
+    dir = "/" + components[0];
+    first = 1;
+  }
+  const std::string drive = result;
+  for (std::size_t at = first; at < components.size(); ++at) {
     const std::string& component = components[at];
     const Want want = at + 1 < components.size() ? Want::directory : Want::anything;
     const Listing& entries = listing(dir);
@@ -143,7 +156,7 @@ std::string dosPathOf(const std::string& hostPath) {
     result += "\\" + shown;
     dir = host::join(dir, component);
   }
-  if (result == "C:") result += "\\";
+  if (result == drive) result += "\\";
   return result;
 }
 

@@ -338,6 +338,8 @@ std::FILE* openWriteBehindStream(const char* dosName) {
     return nullptr;
   }
   resolve::noteAdded(path);
+  // A host whose C library makes no streams over calls writes the file directly.
+  if (std::FILE* own = host.descriptorStream(fd, "w+b", true)) return own;
   HostFileInfo info;
   // A device (\DEV\FULL, \DEV\NULL) is written directly.
   if (host.infoOf(fd, info) != 0 || info.kind != HostKind::regular)

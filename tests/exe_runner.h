@@ -1,8 +1,13 @@
 // Runs the real talviren executable in a directory with given standard input and
 // collects its standard output and exit status (or the signal that ended it).
+// On Windows the program is started directly (CreateProcess), not through a shell.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -18,12 +23,100 @@ struct Run {
   std::string out;
 };
 
+#ifndef _WIN32
 inline std::string shellQuoted(const std::string& text) {
   std::string q = "'";
   for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
+#endif
 
+#ifdef _WIN32
+// One argument as the C library of Windows splits a command line: in quotes,
+// with the backslashes before a quote (and before the closing quote) doubled.
+inline std::wstring quotedArgument(const std::wstring& text) {
+  std::wstring q = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : text) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q += c;
+  }
+  q.append(2 * backslashes, L'\\');
+  return q + L"\"";
+}
+
+inline std::wstring wideOf(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// A program named without a folder is the one beside the running test program.
+inline std::wstring programPath(const std::string& exe) {
+  if (exe.find_first_of("/\\") != std::string::npos) return wideOf(exe);
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + wideOf(exe);
+}
+
+inline HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs `exe` (the built program unless another copy is named) in `dir`. A
+// `prefix` of shell text has no meaning here: tests that need one skip on Windows.
+// Standard error is collected with standard output unless `withErrors` is false.
+inline Run run(const std::string& exe, const std::string& dir,
+               const std::vector<std::string>& arguments, const std::string& input = "",
+               const std::string& prefix = "", bool withErrors = true) {
+  Run result;
+  if (!prefix.empty()) return result;
+  const std::string in = dir + "/.stdin", out = dir + "/.stdout";
+  std::ofstream(in, std::ios::binary) << input;
+  const std::wstring program = programPath(exe);
+  std::wstring line = quotedArgument(program);
+  for (const auto& a : arguments) line += L" " + quotedArgument(wideOf(a));
+  HANDLE input_ = inheritable(wideOf(in), GENERIC_READ, OPEN_EXISTING);
+  HANDLE output = inheritable(wideOf(out), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE errors = withErrors ? output : inheritable(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = input_;
+  start.hStdOutput = output;
+  start.hStdError = errors;
+  PROCESS_INFORMATION process{};
+  const std::wstring folder = wideOf(dir);
+  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.c_str(), &start, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    result.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(input_);
+  CloseHandle(output);
+  if (!withErrors) CloseHandle(errors);
+  std::ifstream o(out, std::ios::binary);
+  result.out.assign(std::istreambuf_iterator<char>(o), {});
+  o.close();
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  return result;
+}
+#else
 // Runs `exe` (the built program unless another copy is named). `prefix` is shell
 // text put before the program (for example "ulimit -f 8;"). Standard error is
 // collected with standard output unless `withErrors` is false (then it is dropped).
@@ -47,6 +140,8 @@ inline Run run(const std::string& exe, const std::string& dir,
   std::remove(out.c_str());
   return result;
 }
+
+#endif
 
 inline Run talviren(const std::string& dir, const std::vector<std::string>& arguments,
                     const std::string& input = "", const std::string& prefix = "") {

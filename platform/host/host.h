@@ -128,6 +128,18 @@ class Host {
   // absolute); empty when unknown.
   virtual std::string executablePath(const char* argv0) = 0;
 
+  // Drive letters of the host's own (Windows). A host without them (POSIX) says
+  // false: the layer then makes C: the root folder "/" and maps other letters
+  // through TALVIREN_DRIVES. With them, drive X: is the host folder "/X" (every
+  // host path is "/X/..."), its current folder, for names without a drive, is the
+  // host's current folder, whose drive is the current drive.
+  virtual bool hasDriveLetters() { return false; }
+  // The short (8.3) name the file system keeps for the entry at a host path, when
+  // it differs from the entry's own name; empty when it keeps none (short names
+  // turned off, a file system without them, POSIX), and the layer's alias rule
+  // names the entry.
+  virtual std::string shortNameOf(const std::string& /*path*/) { return {}; }
+
   // Local time of the calendar (false when the host cannot show the time).
   virtual bool localTime(int64_t seconds, std::tm& local) = 0;
   // Seconds of a local time (tm_isdst -1: as the zone has it then); false when none.
@@ -137,6 +149,13 @@ class Host {
   // `singleThread`: only one thread uses it, so it need not be locked.
   virtual std::FILE* makeStream(void* cookie, const HostStreamCalls& calls, const char* mode,
                                 bool singleThread) = 0;
+  // A stream of the host's own C library over one of its descriptors, which it
+  // then owns; for a host whose C library makes no streams over calls (Windows),
+  // and the layer then makes every stream this way. nullptr on a host whose
+  // makeStream serves (POSIX), and the layer's streams go through makeStream.
+  virtual std::FILE* descriptorStream(int /*fd*/, const char* /*mode*/, bool /*singleThread*/) {
+    return nullptr;
+  }
   virtual int standardOutput() = 0;
   // True when the descriptor is a terminal (a line on it can be overwritten).
   virtual bool isTerminal(int fd) = 0;
@@ -167,12 +186,17 @@ class Host {
   virtual int unlock(int fd) = 0;
 };
 
-// The host in use: the POSIX host unless useHost has put another in its place.
+// The host in use: the POSIX host (the Windows host on Windows) unless useHost
+// has put another in its place.
 Host& currentHost();
 // Puts a host in place (nullptr: the POSIX host again) and returns the one before.
 // To be called while no other thread uses the layer.
 Host* useHost(Host* host);
 // The POSIX host itself, for hosts that wrap it.
 Host& posixHost();
+#ifdef _WIN32
+// The Windows host (platform/host/win32.cpp), in place of the POSIX host there.
+Host& windowsHost();
+#endif
 
 }  // namespace platform

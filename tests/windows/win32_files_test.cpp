@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win32/files.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -16,40 +17,7 @@ using platform::win32::fileTimeOf;
 using platform::win32::unixSecondsOf;
 using platform::win32::wideFromDos;
 
-class Win32FilesTest : public testing::Test {
- protected:
-  void SetUp() override {
-    wchar_t base[MAX_PATH + 1];
-    ASSERT_GT(GetTempPathW(MAX_PATH + 1, base), 0u);
-    wchar_t dir[MAX_PATH + 1];
-    ASSERT_NE(GetTempFileNameW(base, L"tv", 0, dir), 0u);
-    ASSERT_TRUE(DeleteFileW(dir));
-    ASSERT_TRUE(CreateDirectoryW(dir, nullptr));
-    dir_ = dir;
-  }
-  void TearDown() override {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((dir_ + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do DeleteFileW((dir_ + L"\\" + found.cFileName).c_str());
-      while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(dir_.c_str());
-  }
-  std::wstring at(const std::wstring& name) const { return dir_ + L"\\" + name; }
-  void write(const std::wstring& name, const std::string& content) const {
-    std::ofstream(at(name).c_str(), std::ios::binary) << content;
-  }
-  std::string read(const std::wstring& name) const {
-    std::ifstream in(at(name).c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool exists(const std::wstring& name) const {
-    return GetFileAttributesW(at(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
-  std::wstring dir_;
-};
+using Win32FilesTest = windows_test::TempFolderTest;
 
 // Every byte of the DOS code page has one character and comes back from it.
 TEST(Win32NamesTest, EveryByteOfTheCodePageRoundTrips) {
