@@ -19,6 +19,9 @@ list(TRANSFORM TALVIREN_PORTABLE_TESTS PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(talviren_windows_tests ${WINDOWS_TEST_SOURCES} ${TALVIREN_PORTABLE_TESTS})
 target_link_libraries(talviren_windows_tests PRIVATE talviren_tools gtest_main)
 target_include_directories(talviren_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# GCC 12 sees a vector's insert of the tests' fixtures write past its end when it
+# inlines it at -O3 (a known false warning of that compiler).
+target_compile_options(talviren_windows_tests PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
 # The program beside the tests; under wine the Linux file system is drive Z:.
 set(samples_dir ${CMAKE_SOURCE_DIR}/../shared/samples)
 if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")

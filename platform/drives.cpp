@@ -1,5 +1,5 @@
 // Drive letters. On a host with letters of its own (Windows) drive X: is the host
-// folder "/X"; elsewhere C: is the root and the drive map
+// folder "X:/"; elsewhere C: is the root and the drive map
 // TALVIREN_DRIVES='D=/mnt/cad;F=/srv/proj' mounts host folders as drives.
 // The map is read from the environment on every look-up, so a change of the variable
 // takes effect at once; each malformed entry is reported once per process.
@@ -57,10 +57,10 @@ std::string normalized(std::string_view folder) {
 
 bool driveRoot(char letter, std::string& root) {
   letter = upperLetter(letter);
-  // A host with drive letters of its own has every drive's root at "/X".
+  // A host with drive letters of its own has every drive's root at "X:/".
   if (currentHost().hasDriveLetters()) {
     if (!isLetter(letter)) return false;
-    root = std::string("/") + letter;
+    root = std::string(1, letter) + ":/";
     return true;
   }
   if (letter == 'C') {

@@ -77,6 +77,8 @@ std::vector<std::string> splitHostPath(const std::string& path) {
 std::string parentOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return "/";
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);  // a drive's root, "X:/"
+
   return path.substr(0, slash);
 }
 

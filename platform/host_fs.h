@@ -31,7 +31,8 @@ std::string currentDirectory();
 // The components of an absolute host path ("/a/b" gives "a", "b").
 std::vector<std::string> splitHostPath(const std::string& path);
 
-// Host directory that holds the entry at an absolute path ("/a/b" gives "/a").
+// Host directory that holds the entry at an absolute path ("/a/b" gives "/a",
+// "C:/a" gives "C:/").
 std::string parentOf(const std::string& path);
 
 // fsync of a descriptor; one that cannot be synced (a device, some file systems:

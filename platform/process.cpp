@@ -8,12 +8,12 @@
 
 namespace platform {
 
-// The drive of the current folder on a host with drive letters ("/X/..."), else C:.
+// The drive of the current folder on a host with drive letters ("X:/..."), else C:.
 char currentDrive() {
   Host& host = currentHost();
   if (!host.hasDriveLetters()) return 'C';
   const std::string cwd = host.currentFolder();
-  return cwd.size() >= 2 && cwd[0] == '/' ? cwd[1] : 'C';
+  return cwd.size() >= 2 && cwd[1] == ':' ? cwd[0] : 'C';
 }
 
 const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }

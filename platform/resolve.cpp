@@ -89,7 +89,7 @@ bool locate(const char* dosName, Located& located) {
     const std::string cwd = host::currentDirectory();
     if (cwd.empty()) return false;
     components = host::splitHostPath(cwd);
-    // With drive letters of the host's own, the first component is the drive ("/X").
+    // With drive letters of the host's own, the first component is the drive ("X:").
     if (currentHost().hasDriveLetters() && !components.empty()) components.erase(components.begin());
   }
   std::string last;
@@ -137,10 +137,11 @@ std::string dosPathOf(const std::string& hostPath) {
   std::string dir = "/";
   const std::vector<std::string> components = host::splitHostPath(hostPath);
   std::size_t first = 0;
-  // With drive letters of the host's own, "/X/..." is drive X:.
-  if (currentHost().hasDriveLetters() && !components.empty() && components[0].size() == 1) {
-    result = components[0] + ":";
-    dir = "/" + components[0];
+  // With drive letters of the host's own, "X:/..." is drive X:.
+  if (currentHost().hasDriveLetters() && !components.empty() && components[0].size() == 2 &&
+      components[0][1] == ':') {
+    result = components[0];
+    dir = components[0] + "/";
     first = 1;
   }
   const std::string drive = result;

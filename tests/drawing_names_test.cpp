@@ -1,10 +1,12 @@
 // nameDrawing: the completed drawing name and its backup and temporary names.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "driver/drawing_names.h"
+#include "platform/dos.h"
 
 using driver::DrawingNames;
 
@@ -33,9 +35,17 @@ TEST(NameDrawingTest, CompletesTheNameAndDerivesSideNames) {
     std::strcpy(name, row.name);
     DrawingNames names;
     EXPECT_EQ(driver::nameDrawing(name, sizeof name, names, row.backupExtension), 0);
-    EXPECT_STREQ(name, row.drawingPath);
-    EXPECT_STREQ(names.backupPath, row.backupPath);
-    EXPECT_STREQ(names.tempPath, row.tempPath);
+    // "C:" in the table is the current drive for a name without a drive of its own.
+    const bool onCurrentDrive = std::strlen(row.name) < 2 || row.name[1] != ':' ||
+                                !std::isalpha(static_cast<unsigned char>(row.name[0]));
+    auto expected = [&](const char* path) {
+      std::string text = path;
+      if (onCurrentDrive && text.rfind("C:", 0) == 0) text[0] = platform::currentDrive();
+      return text;
+    };
+    EXPECT_EQ(name, expected(row.drawingPath));
+    EXPECT_EQ(names.backupPath, expected(row.backupPath));
+    EXPECT_EQ(names.tempPath, expected(row.tempPath));
     EXPECT_TRUE(names.namesWhole);
   }
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -18,16 +17,14 @@
 #include "dwg/library_state.h"
 #include "dwg/paged_file.h"
 #include "dwg/versions.h"
+#include "temp_folder.h"
 
 namespace frame {
 
 class TempDir {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/talviren-core-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir() : path_(temp_folder::make("talviren-core-")) {}
+  ~TempDir() { temp_folder::remove(path_); }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::string p = file(name);

@@ -13,6 +13,9 @@ namespace full_device {
 constexpr const char* kPath = "/dev/full";
 
 inline bool available() {
+#ifdef _WIN32
+  return false;  // Windows has no such device
+#endif
   std::FILE* probe = std::fopen(kPath, "w+b");
   if (probe) std::fclose(probe);
   return probe != nullptr;

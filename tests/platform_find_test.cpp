@@ -18,6 +18,7 @@ using Names = std::vector<std::string>;
 class FindTest : public TempDirTest {};
 
 TEST_F(FindTest, ReportsOrdinaryFilesByUpperCaseDosName) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kSymbolicLinks);
   for (const char* name : {"Plan.DWG", "site.dwg", "notes.txt", ".hidden.dwg"}) write(name);
   makeDir("folder.dwg");
   std::filesystem::create_symlink(at("site.dwg"), at("link.dwg"));
@@ -31,6 +32,7 @@ TEST_F(FindTest, ReportsOrdinaryFilesByUpperCaseDosName) {
 }
 
 TEST_F(FindTest, LongNameAppearsUnderItsAlias) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   write("site plan 2.dwg");
   EXPECT_EQ(findAll("C:*.DWG"), (Names{"SITEPL~1.DWG"}));
   EXPECT_EQ(findAll("C:SITEPL~1.DWG"), (Names{"SITEPL~1.DWG"}));
@@ -45,6 +47,7 @@ TEST_F(FindTest, SearchesDirectoriesMatchedIgnoringCase) {
 }
 
 TEST_F(FindTest, AbsoluteNamesWithEitherSeparatorFromAnyCurrentDirectory) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kDriveMap);
   write("x/b.dwg");
   makeDir("elsewhere");
   std::filesystem::current_path(at("elsewhere"));

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -15,21 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "host_skip.h"
 #include "platform/dos.h"
+#include "temp_folder.h"
 
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/tvpXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = temp_folder::make("tvp");
+    ASSERT_FALSE(root_.empty());
     std::filesystem::current_path(root_);
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    temp_folder::remove(root_);
   }
 
   // Host path of a name inside the temporary directory.
@@ -56,7 +55,8 @@ class TempDirTest : public ::testing::Test {
     }
     return names;
   }
-  // The temporary directory as an absolute DOS name with backslashes ("\TMP\TVP...").
+  // The temporary directory as an absolute DOS name with backslashes ("\TMP\TVP...";
+  // on Windows with its drive, "C:\USERS\...").
   std::string dosRoot() const {
     std::string name = root_;
     for (char& c : name) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -77,25 +77,28 @@ class ScopedEnv {
       had_ = true;
       old_ = old;
     }
+    set(name, value);
+  }
+  ~ScopedEnv() { set(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  // nullptr: the variable is removed.
+  static void set(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");
+    _tzset();
+#else
     if (value != nullptr) {
       setenv(name, value, 1);
     } else {
       unsetenv(name);
     }
     tzset();
+#endif
   }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-    tzset();
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
- private:
   std::string name_;
   bool had_ = false;
   std::string old_;

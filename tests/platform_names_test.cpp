@@ -25,6 +25,7 @@ using Names = std::vector<std::string>;
 class NamesTest : public TempDirTest {};
 
 TEST_F(NamesTest, CurrentDriveIsTheHostRootWithTheProcessDirectory) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kDriveMap);
   write("plan.dwg");
   EXPECT_EQ(platform::currentDrive(), 'C');
   for (const char* name : {"PLAN", "PLAN.DWG", "C:PLAN.DWG", "c:plan.dwg", "plan.dwg", ".\\PLAN.DWG"}) {
@@ -38,6 +39,7 @@ TEST_F(NamesTest, CurrentDriveIsTheHostRootWithTheProcessDirectory) {
 }
 
 TEST_F(NamesTest, ExactSpellingWinsThenFirstInByteOrderIgnoringCase) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kCase);
   write("Plan.dwg", "1");
   write("plan.DWG", "2");
   write("dwg/a.dwg");
@@ -50,6 +52,7 @@ TEST_F(NamesTest, ExactSpellingWinsThenFirstInByteOrderIgnoringCase) {
 }
 
 TEST_F(NamesTest, DirectoryComponentsMatchDirectoriesOnly) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kCase);
   write("Dwgs");  // a file that sorts before the folder of the same name
   write("dwgs/a.dwg");
   EXPECT_EQ(platform::resolveExisting("DWGS\\A.DWG"), at("dwgs/a.dwg"));
@@ -64,6 +67,7 @@ TEST_F(NamesTest, WildcardsNameNoFile) {
 }
 
 TEST_F(NamesTest, AliasesFollowTheShortNameRules) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   const struct {
     const char* host;
     const char* dos;
@@ -86,6 +90,7 @@ TEST_F(NamesTest, AliasesFollowTheShortNameRules) {
 }
 
 TEST_F(NamesTest, HiddenFilesHaveDosNamesButAreNotListed) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   write(".hidden.dwg");
   write(".profile");
   EXPECT_EQ(platform::resolveExisting("HIDDEN~1.DWG"), at(".hidden.dwg"));
@@ -96,6 +101,7 @@ TEST_F(NamesTest, HiddenFilesHaveDosNamesButAreNotListed) {
 }
 
 TEST_F(NamesTest, AliasNumbersCountStemsWithTheSameShortPrefixInByteOrder) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   // Byte order: "Site plan 4" < "site plan 2" < "site plan 3"; one stem, one number.
   for (const char* name : {"site plan 3.dwg", "site plan 2.dwg", "Site plan 4.dwg", "site plan 2.bk1", "sitepl.dwg"}) {
     write(name);
@@ -112,12 +118,14 @@ TEST_F(NamesTest, AliasNumbersCountStemsWithTheSameShortPrefixInByteOrder) {
 }
 
 TEST_F(NamesTest, TwoDigitNumbersShortenThePrefix) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   for (int i = 1; i <= 10; ++i) write("drawing " + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".dwg");
   EXPECT_EQ(dosNameOf("drawing 09.dwg"), "DRAWIN~9.DWG");
   EXPECT_EQ(dosNameOf("drawing 10.dwg"), "DRAWI~10.DWG");
 }
 
 TEST_F(NamesTest, AliasesStayWhenSiblingsAreCreated) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   write("site plan 2.dwg");
   EXPECT_EQ(findAll("*.DWG"), (Names{"SITEPL~1.DWG"}));
   std::FILE* temp = platform::openStream("C:SITEPL~1.$$$", "w+b");
@@ -134,6 +142,7 @@ TEST_F(NamesTest, AliasesStayWhenSiblingsAreCreated) {
 }
 
 TEST_F(NamesTest, NewNamesAreSpelledAfterTheirSiblings) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   write("plan.dwg");
   write("Site.DWG");
   write("site plan 2.dwg");
@@ -160,6 +169,7 @@ TEST_F(NamesTest, NewNamesAreSpelledAfterTheirSiblings) {
 }
 
 TEST_F(NamesTest, DriveMapMountsFoldersAndIgnoresMalformedEntries) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kDriveMap);
   write("cad/Fonts/romans.shx");
   write("proj/a.dwg");
   const std::string map = "D=" + root_ + "//cad/./Fonts/.." + ";x" + root_ + ";F=relative" + root_ + ";C=" + root_ + ";=" + root_ + ";;D=" +
@@ -184,6 +194,7 @@ TEST_F(NamesTest, DriveMapMountsFoldersAndIgnoresMalformedEntries) {
 }
 
 TEST_F(NamesTest, UnmappedDriveFindsNothingAndCreatesNothing) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kDriveMap);
   write("a.dwg");
   ScopedEnv env("TALVIREN_DRIVES", ("D=" + root_).c_str());
   EXPECT_EQ(findAll("E:*.*"), Names{});

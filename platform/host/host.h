@@ -130,9 +130,9 @@ class Host {
 
   // Drive letters of the host's own (Windows). A host without them (POSIX) says
   // false: the layer then makes C: the root folder "/" and maps other letters
-  // through TALVIREN_DRIVES. With them, drive X: is the host folder "/X" (every
-  // host path is "/X/..."), its current folder, for names without a drive, is the
-  // host's current folder, whose drive is the current drive.
+  // through TALVIREN_DRIVES. With them, drive X: is the host folder "X:/" (every
+  // host path is "X:/..."); the host's current folder, for names without a drive,
+  // is on the current drive.
   virtual bool hasDriveLetters() { return false; }
   // The short (8.3) name the file system keeps for the entry at a host path, when
   // it differs from the entry's own name; empty when it keeps none (short names

@@ -1,9 +1,9 @@
 // The Windows host: the one file of the DOS layer's Windows build that calls the
 // operating system (with the calls of platform/win32/).
 //
-// Host paths are "/X/folder/name" for X:\folder\name, with names in the DOS code
+// Host paths are "X:/folder/name" for X:\folder\name, with names in the DOS code
 // page (the system's OEM code page, the one of names in drawings) and the file
-// system's wide characters behind them; "/" holds the drives. A name the code
+// system's wide characters behind them. A name the code
 // page cannot spell is listed by its short name, or not at all when the file
 // system keeps none. Descriptors are the C library's, over handles opened so that
 // open files may be renamed and deleted (as on POSIX). Worker processes are not
@@ -68,25 +68,20 @@ int failLast() {
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// "/X" or "/X/...": a path on drive X.
+// "X:", "X:/" or "X:/...": a full path on drive X.
 bool onDrive(const std::string& path) {
-  return path.size() >= 2 && path[0] == '/' && isDriveLetter(path[1]) &&
-         (path.size() == 2 || path[2] == '/');
+  return path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':' &&
+         (path.size() == 2 || path[2] == '/' || path[2] == '\\');
 }
 
 // The wide path of a host path ("\\?\X:\folder\name", which takes every name the
 // file system takes and no length limit); a relative path keeps its form. False
-// (errno set) for "/" and for a path the code page cannot carry.
+// (errno set) for an empty path and for a path the code page cannot carry.
 bool widePath(const std::string& path, std::wstring& wide) {
-  std::string text;
+  if (path.empty()) return fail(ENOENT) == 0;
   const bool absolute = onDrive(path);
-  if (absolute) {
-    text = std::string(1, path[1]) + ":\\" + (path.size() > 3 ? path.substr(3) : std::string());
-  } else if (!path.empty() && path[0] != '/') {
-    text = path;
-  } else {
-    return fail(ENOENT) == 0;
-  }
+  std::string text = path;
+  if (absolute) text = path.substr(0, 2) + "\\" + (path.size() > 3 ? path.substr(3) : std::string());
   std::replace(text.begin(), text.end(), '/', '\\');
   wide = win32::wideFromDos(text);
   if (wide.empty()) return fail(ENOENT) == 0;
@@ -94,19 +89,19 @@ bool widePath(const std::string& path, std::wstring& wide) {
   return true;
 }
 
-// The host path of a full wide path ("C:\a\b", "\\?\C:\a\b"): "/C/a/b"; empty
+// The host path of a full wide path ("C:\a\b", "\\?\C:\a\b"): "C:/a/b"; empty
 // for another form (a share of the network) or a name the code page lacks.
 std::string hostPathOf(std::wstring wide) {
   if (wide.rfind(L"\\\\?\\", 0) == 0) wide.erase(0, 4);
   std::string bytes;
   if (wide.size() < 2 || wide[1] != L':' || !win32::dosFromWide(wide, bytes)) return {};
   if (!isDriveLetter(bytes[0])) return {};
-  std::string path = "/";
-  path += static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[0])));
+  std::string path(1, static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[0]))));
+  path += ":/";
   std::string rest = bytes.substr(2);
   std::replace(rest.begin(), rest.end(), '\\', '/');
+  while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   while (!rest.empty() && rest.back() == '/') rest.pop_back();
-  if (!rest.empty() && rest[0] != '/') rest.insert(0, 1, '/');
   return path + rest;
 }
 
@@ -301,12 +296,6 @@ class WindowsHost final : public Host {
     return fillFrom(handle, info);
   }
   int infoAt(const std::string& path, HostFileInfo& info, bool followLinks) override {
-    if (path == "/") {
-      info = HostFileInfo{};
-      info.kind = HostKind::directory;
-      info.permissions = 0555;
-      return 0;
-    }
     std::wstring wide;
     if (!widePath(path, wide)) return -1;
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
@@ -387,7 +376,6 @@ class WindowsHost final : public Host {
     return DeleteFileW(wide.c_str()) ? 0 : failLast();
   }
   int listFolder(const std::string& dir, std::vector<std::string>& names) override {
-    if (dir == "/") return listDrives(names);
     std::wstring wide;
     if (!widePath(dir, wide)) return -1;
     WIN32_FIND_DATAW found;
@@ -539,12 +527,6 @@ class WindowsHost final : public Host {
     if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
       return INVALID_FILE_ATTRIBUTES;
     return basic.FileAttributes;
-  }
-  static int listDrives(std::vector<std::string>& names) {
-    const DWORD drives = GetLogicalDrives();
-    for (int i = 0; i < 26; ++i)
-      if (drives & (1u << i)) names.emplace_back(1, static_cast<char>('A' + i));
-    return 0;
   }
 
   std::mutex shortNamesLock_;
