@@ -9,7 +9,6 @@ endif()
 enable_testing()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TALVIREN_GTEST_SOURCE} gtest EXCLUDE_FROM_ALL)
-include(GoogleTest)
 
 # The tests of tests/windows/, with the tests of tests/ that are the same on every
 # host (tests/windows/portable_tests.cmake lists them).
@@ -35,9 +34,12 @@ set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all)
 add_test(NAME WindowsHost.WinePrefix COMMAND wineboot --init)
 set_tests_properties(WindowsHost.WinePrefix PROPERTIES
   ENVIRONMENT "${wine_environment}" FIXTURES_SETUP wine TIMEOUT 300)
-gtest_add_tests(TARGET talviren_windows_tests TEST_LIST windows_tests)
-set_tests_properties(${windows_tests} PROPERTIES
-  ENVIRONMENT "${wine_environment}" FIXTURES_REQUIRED wine TIMEOUT 120 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+# One run of the whole test program: each start of a program under wine costs
+# about a second, a test per start would cost minutes on two cores. GoogleTest's
+# summary names every failed and every skipped test (with its reason above it).
+add_test(NAME WindowsTests.UnderWine COMMAND talviren_windows_tests)
+set_tests_properties(WindowsTests.UnderWine PROPERTIES
+  ENVIRONMENT "${wine_environment}" FIXTURES_REQUIRED wine TIMEOUT 600)
 
 # The executables need no DLL but the system's (a check of their import tables).
 add_test(NAME WindowsBuild.StaticExecutables

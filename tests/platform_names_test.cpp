@@ -215,6 +215,7 @@ TEST_F(NamesTest, UnmappedDriveFindsNothingAndCreatesNothing) {
 // A name typed by its host spelling stands for the DOS name of the file it names:
 // the exact spelling first, so two spellings that differ in case only keep apart.
 TEST_F(NamesTest, HostSpellingGivesTheFilesDosName) {
+  TALVIREN_POSIX_HOST_ONLY(host_skip::kShortNames);
   for (const char* file : {"planning-old.dwg", "Planning-Old.dwg", "sub/Site Plan.dwg", "plan.dwg"})
     write(file);
   makeDir("folder-name.dwg");

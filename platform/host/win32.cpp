@@ -468,6 +468,7 @@ class WindowsHost final : public Host {
     return _fdopen(fd, binary.c_str());
   }
   int standardOutput() override { return 1; }
+  bool isTerminal(int fd) override { return _isatty(fd) != 0; }
   // A temporary file that the system deletes when its last handle closes.
   int captureStandardOutput() override {
     wchar_t folder[MAX_PATH + 1];
