@@ -23,11 +23,13 @@ target_include_directories(talviren_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/te
 target_compile_options(talviren_windows_tests PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
 # The program beside the tests; under wine the Linux file system is drive Z:.
 set(samples_dir ${CMAKE_SOURCE_DIR}/../shared/samples)
+set(program $<TARGET_FILE:talviren>)
 if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
   set(samples_dir Z:${samples_dir})
+  set(program Z:${program})
 endif()
 target_compile_definitions(talviren_windows_tests PRIVATE
-  TALVIREN_EXE="talviren.exe" TALVIREN_SAMPLES_DIR="${samples_dir}")
+  TALVIREN_EXE="${program}" TALVIREN_SAMPLES_DIR="${samples_dir}")
 add_dependencies(talviren_windows_tests talviren)
 
 set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all)

@@ -3,7 +3,6 @@
 // file beside the program. The checks that need the program past its library
 // start are skipped, with the reason, while the library cannot start.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -132,8 +131,8 @@ TEST_F(CliTest, SettingsFileBesideTheProgram) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.besideName ? row.besideName : "none");
     for (const auto& name : entries("bin"))
-      if (name != "talviren") std::filesystem::remove(at("bin/" + name));
-    for (const auto& name : entries("work")) std::filesystem::remove(at("work/" + name));
+      if (name != "talviren") temp_folder::remove(at("bin/" + name));
+    for (const auto& name : entries("work")) temp_folder::remove(at("work/" + name));
     if (row.besideName) write(std::string("bin/") + row.besideName, "[Menu]\n");
     if (row.currentName) write(std::string("work/") + row.currentName, "[Menu]\n");
     std::filesystem::current_path(at("work"));
@@ -169,7 +168,7 @@ TEST_F(CliTest, SampleDrawingsAreRewrittenWithTheirOriginalsAsBackups) {
   requireLibrary();
   for (const auto& version : samples::versions()) {
     SCOPED_TRACE(version);
-    for (const auto& name : entries()) std::filesystem::remove(at(name));
+    for (const auto& name : entries()) temp_folder::remove(at(name));
     const std::string original = samples::path(version + "-plain.dwg");
     std::filesystem::copy_file(original, at("plan.dwg"));
     ExeRun run = talviren({"plan", "/X"});

@@ -2,13 +2,16 @@
 // that can take no more hard links, a run as an unprivileged user, a limit on the
 // size of the files a run writes, a small device that fills up. Each helper says
 // when the host cannot provide it, so that a test skips with the reason.
+// The Windows host provides none of them, and says so.
 #pragma once
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +20,23 @@
 
 namespace situation {
 
+#ifdef _WIN32
+inline bool setImmutable(const std::string&, bool) { return false; }
+constexpr const char* kNoImmutable = "the Windows host has no immutable files";
+inline bool fillLinks(const std::string&, const std::string&, int = 70000) { return false; }
+constexpr const char* kNoLinkLimit = "the Windows host's hard-link limit is not within reach";
+inline std::string asNobody() { return ""; }
+constexpr const char* kNoNobody = "the tests switch no user on the Windows host";
+inline std::string fileSizeLimit(long) { return ""; }
+constexpr const char* kNoPrlimit = "the Windows host has no limit of file sizes for a process";
+class TmpfsFolder {
+ public:
+  TmpfsFolder(const std::string&, long) {}
+  bool mounted() const { return false; }
+  bool resize(long) { return false; }
+};
+constexpr const char* kNoTmpfs = "the Windows host mounts no small device for the tests";
+#else
 // Sets or clears the immutable flag (chattr +i); false when the file system or
 // the process's privileges do not allow it.
 inline bool setImmutable(const std::string& path, bool on) {
@@ -29,23 +49,6 @@ inline bool setImmutable(const std::string& path, bool on) {
   close(fd);
   return ok;
 }
-
-// An immutable file for the life of the object (cleared again at its end, so the
-// test directory can be removed).
-class Immutable {
- public:
-  explicit Immutable(std::string path) : path_(std::move(path)), set_(setImmutable(path_, true)) {}
-  ~Immutable() {
-    if (set_) setImmutable(path_, false);
-  }
-  Immutable(const Immutable&) = delete;
-  Immutable& operator=(const Immutable&) = delete;
-  bool set() const { return set_; }
-
- private:
-  std::string path_;
-  bool set_;
-};
 
 constexpr const char* kNoImmutable =
     "the file system or the process's privileges do not allow immutable files (chattr +i)";
@@ -110,5 +113,24 @@ class TmpfsFolder {
 
 constexpr const char* kNoTmpfs =
     "mounting a tmpfs needs root (CAP_SYS_ADMIN) in this namespace";
+
+#endif
+
+// An immutable file for the life of the object (cleared again at its end, so the
+// test directory can be removed).
+class Immutable {
+ public:
+  explicit Immutable(std::string path) : path_(std::move(path)), set_(setImmutable(path_, true)) {}
+  ~Immutable() {
+    if (set_) setImmutable(path_, false);
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  std::string path_;
+  bool set_;
+};
 
 }  // namespace situation

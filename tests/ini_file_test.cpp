@@ -2,7 +2,9 @@
 // sections, comments, entries and values.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -129,8 +131,8 @@ TEST_F(IniFileTest, CurrentDirectoryFirstThenBesideTheProgramWithItsNamePrinted)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    std::filesystem::remove_all(at("bin"));
-    for (const auto& name : entries()) std::filesystem::remove_all(at(name));
+    temp_folder::remove(at("bin"));
+    for (const auto& name : entries()) temp_folder::remove(at(name));
     makeDir("bin");
     if (row.currentName) write(row.currentName, "[Menu]\nDefaultMenuName=here\n");
     if (row.besideName) write(std::string("bin/") + row.besideName, "[Menu]\nDefaultMenuName=beside\n");
@@ -163,14 +165,18 @@ TEST_F(IniFileTest, DirectoryIsNoFile) {
     std::optional<support::String> value = file.GetValue("[Menu]", "ExamineMenu");
     ASSERT_TRUE(value);
     EXPECT_STREQ(value->c_str(), "Beside");
-    std::filesystem::remove_all(at("bin"));
   }
+  // After the file is closed: Windows removes no folder that holds an open file.
+  temp_folder::remove(at("bin"));
 }
 
 TEST_F(IniFileTest, UnreadableFileIsNoFile) {
+  TALVIREN_POSIX_HOST_ONLY("a file without read permission is a POSIX permission bit");
+#ifndef _WIN32
   if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   write("talviren.ini", "[Menu]\nExamineMenu=False\n");
   chmod(at("talviren.ini").c_str(), 0);
+#endif
   IniFile file("TALVIREN.INI", programInBin().c_str());
   EXPECT_FALSE(file.isOpen());
   EXPECT_FALSE(file.ValueMatches("[Menu]", "ExamineMenu", "False"));

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "driver/arguments.h"
 #include "driver/font_search.h"
 #include "driver/path_rules.h"
+#include "platform_fixture.h"
 
 namespace {
 
@@ -26,20 +26,23 @@ using driver::Settings;
 class PathRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("talviren-rules-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = temp_folder::make("talviren-rules-");
+    ASSERT_FALSE(dir_.empty());
     old_ = fs::current_path();
     fs::current_path(dir_);
-    ::unsetenv("ACAD");
+    setEnvironment("ACAD", nullptr);
   }
   void TearDown() override {
+#ifdef _WIN32
+    std::freopen("NUL", "r", stdin);  // Windows removes no file that is open
+#endif
     fs::current_path(old_);
-    fs::remove_all(dir_);
-    ::unsetenv("ACAD");
+    temp_folder::remove(dir_.string());
+    setEnvironment("ACAD", nullptr);
   }
   void answers(const std::string& text) {
     std::ofstream(dir_ / "answers.txt") << text;
-    ASSERT_NE(std::freopen((dir_ / "answers.txt").c_str(), "r", stdin), nullptr);
+    ASSERT_NE(std::freopen((dir_ / "answers.txt").string().c_str(), "r", stdin), nullptr);
   }
   static BatchOptions parse(std::string switches) {
     BatchOptions options;
@@ -100,7 +103,7 @@ TEST_F(PathRulesTest, PromptTableBySwitches) {
       {"/X", "C:\\ACAD\\SUPPORT\\ACAD", false, "ROMANS.SHX", false, "MISSING", false, "BASE",
        false},
   };
-  ::setenv("ACAD", "\\NOWHERE", 1);
+  setEnvironment("ACAD", "\\NOWHERE");
   for (const PromptRow& row : rows) {
     SCOPED_TRACE(row.switches);
     BatchOptions o = parse(row.switches);
@@ -228,7 +231,7 @@ TEST_F(PathRulesTest, FontSearch) {
   EXPECT_FALSE(driver::searchFont("FONTS\\ITALIC"));   // a path is not searched along ACAD
   EXPECT_TRUE(driver::searchFont("ITALIC"));           // no ACAD: counts as found
   std::string acad = ";  " + (dir_ / "acadfonts").string() + ";";
-  ::setenv("ACAD", acad.c_str(), 1);
+  setEnvironment("ACAD", acad.c_str());
   EXPECT_TRUE(driver::searchFont("ITALIC"));
   EXPECT_TRUE(driver::searchFont("ITALIC.SHX"));
   EXPECT_FALSE(driver::searchFont("MISSING"));

@@ -69,6 +69,21 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
+// Sets an environment variable (nullptr: removes it) and the time zone after it.
+inline void setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value != nullptr ? value : "");
+  _tzset();
+#else
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+  tzset();
+#endif
+}
+
 // Sets an environment variable for the life of the object and restores it after.
 class ScopedEnv {
  public:
@@ -77,28 +92,13 @@ class ScopedEnv {
       had_ = true;
       old_ = old;
     }
-    set(name, value);
+    setEnvironment(name, value);
   }
-  ~ScopedEnv() { set(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+  ~ScopedEnv() { setEnvironment(name_.c_str(), had_ ? old_.c_str() : nullptr); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  // nullptr: the variable is removed.
-  static void set(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value != nullptr ? value : "");
-    _tzset();
-#else
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-    tzset();
-#endif
-  }
-
   std::string name_;
   bool had_ = false;
   std::string old_;

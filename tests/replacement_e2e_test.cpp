@@ -82,7 +82,11 @@ TEST_F(ReplacementTest, TemporaryNameTooLongForTheFileSystem) {
   const std::set<std::string> before = entries();
   exe::Run r = exe::talviren(root_, {"*.D", "/X"});
   EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_NE(r.out.find("Error opening output file C:SSSSSS~1.$$$: File name too long\n"), std::string::npos) << r.out;
+  // SSSSSS~1.D, or the short name the file system keeps for it (Windows).
+  const std::string alias = platform::dosNameOf(host.c_str());
+  const std::string message = "Error opening output file C:" + alias.substr(0, alias.find('.')) +
+                              ".$$$: File name too long\n";
+  EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
   EXPECT_TRUE(read(host) == original);
   EXPECT_EQ(entries(), before);
 }

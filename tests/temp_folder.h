@@ -32,11 +32,14 @@ inline std::string make(const std::string& prefix) {
 #endif
 }
 
-// Removes the folder with everything in it; never throws. On Windows a read-only
-// file (a backup) is made writable first, as the system deletes no read-only file.
+// Removes a file, or a folder with everything in it; never throws. On Windows a
+// read-only file (a backup) is made writable first, as the system deletes no
+// read-only file.
 inline void remove(const std::string& path) {
   std::error_code ignored;
 #ifdef _WIN32
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add, ignored);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored))
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ignored);

@@ -30,6 +30,7 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t kLargestCall = 1u << 30;
+constexpr std::size_t kLongestName = 255;  // characters of one name of a path
 
 struct ErrorCode {
   DWORD windows;
@@ -85,6 +86,13 @@ bool widePath(const std::string& path, std::wstring& wide) {
   std::replace(text.begin(), text.end(), '/', '\\');
   wide = win32::wideFromDos(text);
   if (wide.empty()) return fail(ENOENT) == 0;
+  // A name longer than the file system takes is too long, not missing.
+  std::size_t start = 0;
+  for (std::size_t end; (end = wide.find(L'\\', start)) != std::wstring::npos || start < wide.size();
+       start = end + 1) {
+    if (end == std::wstring::npos) end = wide.size();
+    if (end - start > kLongestName) return fail(ENAMETOOLONG) == 0;
+  }
   if (absolute) wide.insert(0, L"\\\\?\\");
   return true;
 }
@@ -203,7 +211,16 @@ class WindowsHost final : public Host {
     flags |= (how & kOpenCreate) && !(permissions & 0222) ? FILE_ATTRIBUTE_READONLY
                                                           : FILE_ATTRIBUTE_NORMAL;
     HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, dispositionOf(how), flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failLast();
+    if (handle == INVALID_HANDLE_VALUE) {
+      // The system refuses to write a folder as a denied access or an existing
+      // name; POSIX calls it a folder (unless the open was to make a new file).
+      const DWORD error = GetLastError();
+      const DWORD existing = writes && !(how & kOpenExclusive) ? GetFileAttributesW(wide.c_str())
+                                                                : INVALID_FILE_ATTRIBUTES;
+      if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) return fail(EISDIR);
+      SetLastError(error);
+      return failLast();
+    }
     const DWORD attributes = attributesOf(handle);
     int refused = 0;
     if ((how & kOpenNoFollow) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) refused = ELOOP;
