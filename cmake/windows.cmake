@@ -45,4 +45,4 @@ set_tests_properties(WindowsTests.UnderWine PROPERTIES
 
 # The executables need no DLL but the system's (a check of their import tables).
 add_test(NAME WindowsBuild.StaticExecutables
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/static_check.sh $<TARGET_FILE:talviren>)
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/static_check.sh $<TARGET_FILE:talviren> $<TARGET_FILE:talviren-refs>)

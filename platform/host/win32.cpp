@@ -519,6 +519,20 @@ class WindowsHost final : public Host {
   void onEveryFork(void (*)()) override {}  // Windows makes no copies of a process
   [[noreturn]] void exitNow(int status) override { _exit(status); }
 
+  // The whole file, as far as it may ever reach.
+  int lockExclusive(int fd) override {
+    HANDLE handle;
+    if (!handleFor(fd, handle)) return -1;
+    OVERLAPPED from{};
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from) ? 0 : failLast();
+  }
+  int unlock(int fd) override {
+    HANDLE handle;
+    if (!handleFor(fd, handle)) return -1;
+    OVERLAPPED from{};
+    return UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &from) ? 0 : failLast();
+  }
+
  private:
   // Sets the attributes; times of 0 stay as they are.
   static bool setAttributes(HANDLE handle, DWORD attributes) {
