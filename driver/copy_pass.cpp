@@ -110,10 +110,16 @@ class DrawingCopy {
     check(dwg::finishDrawing(out_));
   }
 
+  // A damaged input is abandoned at the first record found damaged, written or
+  // not: the copy can only be thrown away, and a damaged drawing that claims far
+  // more records than it holds would otherwise be copied to the end first.
   void check(int16_t written) {
-    if (written != 0) return;
+    stopIfDamaged();
+    if (written == 0) stopOnWriteError(in_);
+  }
+
+  static void stopIfDamaged() {
     if (dwg::drawingDamaged()) throw CopyAbandoned{};
-    stopOnWriteError(in_);
   }
 
   const char* incompleteReason() const { return incomplete_; }
@@ -140,6 +146,7 @@ class DrawingCopy {
     int32_t count = entryCount(steps.table);
     for (int32_t i = 0; i < count; ++i) {
       steps.read(in_);
+      stopIfDamaged();
       // An erased style keeps no font name of its own (the buffer still holds
       // another entry's), so no rule is applied to it.
       if (steps.table == Table::Style && !records_.tableEntry->style.erased) applyStyleRules(i);
@@ -164,6 +171,7 @@ class DrawingCopy {
     for (int32_t i = 0; i < count; ++i) {
       dwg::beginBlockDefinition(out_, i);
       dwg::readBlock(in_);
+      stopIfDamaged();
       if (records_.tableEntry->block.erased == 1) {
         check(dwg::writePlaceholderBlock(out_, i));
         continue;

@@ -2,8 +2,10 @@
 // the drawing maker and damaged in one place, and every input kept in
 // fuzz/regressions/ (each once crashed, hung or misled the fuzz target). A damaged
 // drawing gives no copy; an input the pass accepts copies again to the same bytes.
+// A damaged drawing is refused before it costs more writing than its own size.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,9 @@
 #include "driver/program_exit.h"
 #include "driver/settings.h"
 #include "drawing_map.h"
+#ifndef _WIN32
+#include "hosts/forwarding_host.h"
+#endif
 #include "platform_fixture.h"
 #include "tools/lib/drawing_maker.h"
 
@@ -165,5 +170,47 @@ TEST_F(DamagedCopyTest, FuzzRegressionInputs) {
   }
   EXPECT_GT(copied, 0) << "fuzz/regressions/ holds at least the drawing with an erased BLOCK entry";
 }
+
+#ifndef _WIN32
+// Counts the bytes written to every file (the write-behind thread's writes too);
+// it wraps the POSIX host.
+class WriteCountingHost : public test_host::ForwardingHost {
+ public:
+  void done(test_host::Call call, const test_host::Args&, int64_t result) override {
+    if ((call == test_host::Call::writeAt || call == test_host::Call::writeGatheredAt) && result > 0)
+      written_ += static_cast<uint64_t>(result);
+  }
+  uint64_t written() const { return written_; }
+
+ private:
+  std::atomic<uint64_t> written_{0};
+};
+
+// Damaged inputs that claim thousands of table records or block definitions once
+// had the pass write megabytes (the records copied one by one, each definition's
+// BLOCK record rewritten in place) before the drawing was refused. Whatever a kept
+// input is, the pass writes at most a few times its size: a damaged drawing is
+// abandoned at the first record found damaged.
+TEST_F(DamagedCopyTest, FuzzRegressionInputsCostWritingOfTheirOwnSize) {
+  constexpr uint64_t kTimesInput = 4;
+  constexpr uint64_t kSlack = 16 * 1024;  // the sentinels and header of an empty copy
+  for (const std::filesystem::path& input : regressionInputs()) {
+    SCOPED_TRACE(input.filename().string());
+    std::ifstream in(input, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    write("in.dwg", bytes);
+    WriteCountingHost host;
+    platform::Host* before = platform::useHost(&host);
+    driver::RuleOptions rules{settings_, options_};
+    try {
+      driver::copyDrawing(rules, at("in.dwg").c_str(), at("out.dwg").c_str());
+    } catch (const driver::ProgramExit& e) {
+      ADD_FAILURE() << "the copy pass ended the program with status " << e.status;
+    }
+    platform::useHost(before);
+    EXPECT_LE(host.written(), kTimesInput * bytes.size() + kSlack) << bytes.size() << " bytes in";
+  }
+}
+#endif
 
 }  // namespace
