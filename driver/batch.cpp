@@ -20,7 +20,7 @@ namespace {
 
 // One entry of the list. A copied drawing joins the queue, which puts it in place
 // and counts it.
-void processEntry(BatchContext& context, const char* entry, support::NameList& rewritten,
+void processEntry(BatchContext& context, const char* entry, const RunNames& done,
                   ReplacementQueue& queue) {
   DrawingNames& names = context.names;
   const bool named = nameEntry(context, entry);
@@ -29,7 +29,7 @@ void processEntry(BatchContext& context, const char* entry, support::NameList& r
   // drawing were finished before the next one starts.
   if (queue.meets(names)) queue.finishAll();
   bool haveStamp = takeFileStamp(names.drawingPath, names.fileStamp);
-  if (EntrySkip skip = entrySkip(context, named, rewritten); skip != EntrySkip::none) {
+  if (EntrySkip skip = entrySkip(context, named, done); skip != EntrySkip::none) {
     reportSkip(skip, names, context.totals);
     return;
   }
@@ -65,10 +65,10 @@ void checkFirstName(const DrawingNames& names, const std::string& asGiven) {
 // far are put in place first.
 void processDrawingList(BatchContext& context, const support::NameList& list) {
   if (runsOnWorkers(context, list) && processListOnWorkers(context, list)) return;
-  support::NameList rewritten;
-  ReplacementQueue queue(context, rewritten);
+  RunNames done;
+  ReplacementQueue queue(context, done);
   try {
-    for (int16_t i = 0; i < list.count(); ++i) processEntry(context, list.get(i), rewritten, queue);
+    for (int16_t i = 0; i < list.count(); ++i) processEntry(context, list.get(i), done, queue);
   } catch (...) {
     queue.finishRun();
     throw;

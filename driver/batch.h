@@ -20,6 +20,15 @@ struct BatchTotals {
   int skipped = 0;    // drawings not handed to the copy step because of their names
 };
 
+// The names a run has settled so far: the drawings it rewrote (the same drawing
+// named again is not copied again) and the backups it made, which no later
+// drawing of the run may replace (two drawings that share a backup name, such as
+// PLAN.DWG and PLAN.OLD, would otherwise leave the first one's original nowhere).
+struct RunNames {
+  support::NameList rewritten;
+  support::NameList backups;
+};
+
 struct BatchContext {
   Settings settings;
   BatchOptions options;

@@ -2,6 +2,7 @@
 #include "driver/batch_entry.h"
 
 #include <cstdio>
+#include <string>
 
 #include "driver/drawing_names.h"
 #include "platform/dos.h"
@@ -20,6 +21,32 @@ bool sideNamesClash(const BatchContext& context) {
   if (!context.settings.createBackup) return false;
   return equalIgnoringCase(n.drawingPath, n.backupPath) ||
          equalIgnoringCase(n.backupPath, n.tempPath);
+}
+
+// Why a drawing is skipped, as the rest of its line.
+std::string skipReason(EntrySkip skip, const DrawingNames& names) {
+  switch (skip) {
+    case EntrySkip::notDosName:
+      return std::string("no file has this name, and it is longer than a DOS name (") +
+             kDosNameLimit + ")";
+    case EntrySkip::namesTooLong:
+      return std::string("the name is too long for its backup and temporary names (") +
+             kPathLimit + ")";
+    case EntrySkip::sideNamesClash:
+      return "its backup or temporary name is the drawing's own name";
+    case EntrySkip::alreadyRewritten:
+      return "already rewritten in this run";
+    case EntrySkip::backupTaken:
+      return std::string("its backup name ") + names.backupPath +
+             " holds the backup of a drawing rewritten earlier in this run";
+    case EntrySkip::symbolicLink:
+      return "the name is a symbolic link (name the drawing it points to instead)";
+    case EntrySkip::readOnly:
+      return "the drawing is read-only";
+    case EntrySkip::none:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -41,39 +68,32 @@ bool nameEntry(BatchContext& context, const char* entry) {
   return named;
 }
 
-EntrySkip entrySkip(const BatchContext& context, bool named, const support::NameList& rewritten) {
+EntrySkip entrySkip(const BatchContext& context, bool named, const RunNames& done) {
   if (!named) return EntrySkip::none;
-  if (context.names.refusal == NameRefusal::notDosName) return EntrySkip::notDosName;
-  if (!context.names.namesWhole) return EntrySkip::namesTooLong;
+  const DrawingNames& names = context.names;
+  if (names.refusal == NameRefusal::notDosName) return EntrySkip::notDosName;
+  if (!names.namesWhole) return EntrySkip::namesTooLong;
   if (sideNamesClash(context)) return EntrySkip::sideNamesClash;
-  if (rewritten.contains(context.names.drawingPath)) return EntrySkip::alreadyRewritten;
-  return EntrySkip::none;
+  if (done.rewritten.contains(names.drawingPath)) return EntrySkip::alreadyRewritten;
+  if (context.settings.createBackup && done.backups.contains(names.backupPath))
+    return EntrySkip::backupTaken;
+  switch (platform::entryKind(names.drawingPath)) {
+    case platform::EntryKind::link:
+      return EntrySkip::symbolicLink;
+    case platform::EntryKind::readOnly:
+      return EntrySkip::readOnly;
+    default:
+      return EntrySkip::none;
+  }
 }
 
 void reportSkip(EntrySkip skip, const DrawingNames& names, BatchTotals& totals) {
-  switch (skip) {
-    case EntrySkip::none:
-      return;
-    case EntrySkip::notDosName:
-      std::printf("\nSkipped %s: no file has this name, and it is longer than a DOS name (%s).\n",
-                  names.drawingPath, kDosNameLimit);
-      ++totals.skipped;
-      return;
-    case EntrySkip::namesTooLong:
-      std::printf("\nSkipped %s: the name is too long for its backup and temporary names (%s).\n",
-                  names.drawingPath, kPathLimit);
-      ++totals.skipped;
-      return;
-    case EntrySkip::sideNamesClash:
-      std::printf("\nSkipped %s: its backup or temporary name is the drawing's own name.\n",
-                  names.drawingPath);
-      ++totals.skipped;
-      return;
-    case EntrySkip::alreadyRewritten:
-      std::printf("\nSkipped %s: already rewritten in this run.\n", names.drawingPath);
-      ++totals.rewritten;
-      return;
-  }
+  if (skip == EntrySkip::none) return;
+  std::printf("\nSkipped %s: %s.\n", names.drawingPath, skipReason(skip, names).c_str());
+  if (skip == EntrySkip::alreadyRewritten)
+    ++totals.rewritten;
+  else
+    ++totals.skipped;
 }
 
 void showProcessing(const BatchContext& context, const DrawingNames& names) {

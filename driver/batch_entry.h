@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "driver/batch.h"
-#include "support/name_list.h"
 
 namespace driver {
 
@@ -15,12 +14,25 @@ namespace driver {
 // not be written, deleted or renamed for it.
 bool nameEntry(BatchContext& context, const char* entry);
 
-// Why a named entry is not handed to the copy step. `rewritten` holds the
-// drawings already rewritten in this run: the same drawing named again (in
-// another spelling) is not copied a second time, which would replace the backup
-// of the original with the first new copy.
-enum class EntrySkip { none, notDosName, namesTooLong, sideNamesClash, alreadyRewritten };
-EntrySkip entrySkip(const BatchContext& context, bool named, const support::NameList& rewritten);
+// Why a named entry is not handed to the copy step. `done` holds what this run
+// has settled: the same drawing named again (in another spelling) is not copied
+// a second time, which would replace the backup of the original with the first
+// new copy, and a drawing whose backup name holds the backup of another drawing
+// of the run is not copied, which would delete that backup. A drawing whose name
+// is a symbolic link is left alone (its replacement would put a plain file in
+// the link's place and leave the file it points to as it was), and so is a
+// read-only drawing, as DOS leaves a read-only file.
+enum class EntrySkip {
+  none,
+  notDosName,
+  namesTooLong,
+  sideNamesClash,
+  alreadyRewritten,
+  backupTaken,
+  symbolicLink,
+  readOnly
+};
+EntrySkip entrySkip(const BatchContext& context, bool named, const RunNames& done);
 
 // Says why the drawing is skipped and counts it (a drawing already rewritten
 // counts as rewritten).

@@ -237,6 +237,29 @@ void reportNotReplaced(const char* drawing, const char* why) {
   std::printf("\n%s is damaged and was left unchanged: %s.\n", drawing, why);
 }
 
+// The new drawing's file, made as this run's own before anything is written into
+// it (see platform::createOwnedFile): an entry in the way is never written
+// through, and a new copy another run is still making is left to it.
+bool makeOutputFile(const char* drawingPath, const char* outputPath) {
+  switch (platform::createOwnedFile(outputPath, drawingPath)) {
+    case platform::OwnedFile::created:
+      return true;
+    case platform::OwnedFile::inUse:
+      std::printf("\n%s left unchanged: its new copy %s is being made by another run.\n",
+                  drawingPath, outputPath);
+      return false;
+    case platform::OwnedFile::unknown:
+      std::printf("\n%s left unchanged: %s is in the way, and this file system cannot tell "
+                  "whether another run is making it (delete it if none is).\n",
+                  drawingPath, outputPath);
+      return false;
+    case platform::OwnedFile::failed:
+      break;
+  }
+  std::printf("Error opening output file %s\n", outputPath);
+  return false;
+}
+
 }  // namespace
 
 [[noreturn]] void stopOnWriteError(int16_t in) {
@@ -278,6 +301,10 @@ int16_t copyDrawing(NameRules& rules, const char* inputPath, const char* outputP
     dwg::closeDrawing(in);
     std::printf("\n%s was left unchanged: its %s table has more entries than can be copied.\n",
                 inputPath, table);
+    return 0;
+  }
+  if (!makeOutputFile(inputPath, outputPath)) {
+    dwg::closeDrawing(in);
     return 0;
   }
   DrawingHandle out = dwg::createDrawing(outputPath, inputInfo.version, 0);

@@ -35,8 +35,9 @@ struct Request {
   bool fresh;
 };
 struct Reply {
-  int32_t rewritten;  // drawings put in place (0 or 1)
-  int32_t stopped;    // 1: the run stops with `status`
+  int32_t rewritten;   // drawings put in place (0 or 1)
+  int32_t backupKept;  // 1: the drawing's backup name now holds its original
+  int32_t stopped;     // 1: the run stops with `status`
   int32_t status;
 };
 
@@ -57,11 +58,12 @@ bool fromBytes(const std::string& bytes, T& value) {
 // do the overlapping), or at the end of the run syncs the folders it changed.
 class WorkerSide {
  public:
-  explicit WorkerSide(BatchContext& context) : context_(context), queue_(context, rewritten_, 0) {}
+  explicit WorkerSide(BatchContext& context) : context_(context), queue_(context, done_, 0) {}
 
   std::string serve(const std::string& request) {
     Reply reply{};
     const int before = context_.totals.rewritten;
+    const int backupsBefore = done_.backups.count();
     Request drawing{};
     try {
       if (fromBytes(request, drawing))
@@ -73,6 +75,7 @@ class WorkerSide {
       reply.status = stop.status;
     }
     reply.rewritten = context_.totals.rewritten - before;
+    reply.backupKept = done_.backups.count() - backupsBefore;
     return bytesOf(reply);
   }
 
@@ -87,7 +90,7 @@ class WorkerSide {
   }
 
   BatchContext& context_;
-  support::NameList rewritten_;
+  RunNames done_;
   ReplacementQueue queue_;
 };
 
@@ -135,7 +138,7 @@ class Dispatcher {
     if (stopped()) return;
     const bool fresh = seenBefore(entry.names) || meets;
     context_.names = entry.names;
-    entry.skip = entrySkip(context_, entry.named, rewritten_);
+    entry.skip = entrySkip(context_, entry.named, done_);
     if (entry.skip != EntrySkip::none) {
       entry.done = true;
       inHand_.push_back(entry);
@@ -224,8 +227,9 @@ class Dispatcher {
       return;
     }
     std::fwrite(entry.output.data(), 1, entry.output.size(), stdout);
+    if (entry.reply.backupKept > 0) done_.backups.add(entry.names.backupPath);
     if (entry.reply.rewritten > 0) {
-      rewritten_.add(entry.names.drawingPath);
+      done_.rewritten.add(entry.names.drawingPath);
       context_.totals.rewritten += entry.reply.rewritten;
     }
     if (entry.reply.stopped != 0) stop(entry.reply.status);
@@ -246,7 +250,7 @@ class Dispatcher {
 
   BatchContext& context_;
   platform::WorkerProcesses& workers_;
-  support::NameList rewritten_;
+  RunNames done_;
   std::deque<Entry> inHand_;
   std::set<std::string> namesSeen_;  // upper case
   std::vector<Entry*> serving_;  // by worker

@@ -78,18 +78,26 @@ void ReplacementQueue::finishAll() {
 void ReplacementQueue::finishOldest() {
   const Waiting w = waiting_.front();
   waiting_.pop_front();
-  if (platform::endSync(w.ticket) != 0) {
+  if (platform::endSync(w.ticket) != 0)
     std::printf("\nUnable to write %s to the disk: %s left unchanged.\n", w.names.tempPath,
                 w.names.drawingPath);
-    return;
-  }
-  putInPlace(w);
+  else
+    putInPlace(w);
+  // A new copy that did not take the drawing's name is no longer this run's work.
+  platform::releaseOwnedFile(w.names.tempPath);
 }
 
 void ReplacementQueue::putInPlace(const Waiting& w) {
-  if (!replaceDrawing(w.names, context_.settings.createBackup)) return;
+  const bool backups = context_.settings.createBackup;
+  const bool placed = replaceDrawing(w.names, backups);
+  // The backup name holds the original also when a failed replacement leaves it there.
+  platform::FileIdentity backup;
+  if (backups && (placed || (w.identified && platform::fileIdentity(w.names.backupPath, backup) &&
+                             backup == w.identity)))
+    done_.backups.add(w.names.backupPath);
+  if (!placed) return;
   if (context_.settings.retainDate) restoreFileDate(w.names, w.haveStamp);
-  rewritten_.add(w.names.drawingPath);
+  done_.rewritten.add(w.names.drawingPath);
   folders_.emplace(folderOf(w.names.drawingPath), w.names.drawingPath);
   // A drawing whose changes could not be logged does not count as done.
   if (context_.changeLog && !context_.changeLog->notePlaced(w.names, context_.settings.createBackup))

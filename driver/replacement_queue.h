@@ -15,7 +15,6 @@
 
 #include "driver/batch.h"
 #include "platform/dos.h"
-#include "support/name_list.h"
 
 namespace driver {
 
@@ -34,9 +33,10 @@ class ReplacementQueue {
 
   // `waitingAtMost` copies wait at once; with 0 each drawing is put in place as it
   // joins (a worker of a parallel run, whose neighbours do the overlapping).
-  ReplacementQueue(BatchContext& context, support::NameList& rewritten,
-                   std::size_t waitingAtMost = kWaiting)
-      : context_(context), rewritten_(rewritten), waitingAtMost_(waitingAtMost) {}
+  // Each drawing put in place is noted in `done.rewritten`, and its backup (also
+  // one left behind by a replacement that failed) in `done.backups`.
+  ReplacementQueue(BatchContext& context, RunNames& done, std::size_t waitingAtMost = kWaiting)
+      : context_(context), done_(done), waitingAtMost_(waitingAtMost) {}
   ReplacementQueue(const ReplacementQueue&) = delete;
   ReplacementQueue& operator=(const ReplacementQueue&) = delete;
 
@@ -65,7 +65,7 @@ class ReplacementQueue {
   void putInPlace(const Waiting& w);
 
   BatchContext& context_;
-  support::NameList& rewritten_;
+  RunNames& done_;
   std::size_t waitingAtMost_;
   std::deque<Waiting> waiting_;
   // Folders of the drawings put in place (folder part, upper case), each with one

@@ -65,7 +65,9 @@
 //   symbolic link to one counts); directories, devices and pipes are refused (a pipe
 //   without blocking). Writing streams ("w+b"; any mode beginning "w" or "a") create
 //   or truncate; an existing entry of the name may be a device, so "\DEV\FULL"
-//   opens /dev/full. Other modes are refused.
+//   opens /dev/full. A file this process owns (`createOwnedFile`) is written
+//   through the descriptor the layer keeps, never by opening its name again.
+//   Other modes are refused.
 // - `readHandle` reads until the buffer is full or the file ends (retrying
 //   interrupted reads); `seekHandle` refuses a negative position and a handle
 //   that is not open. Reads go through a buffer of 64 KiB per handle, filled by
@@ -139,6 +141,32 @@
 //   Such a stream belongs to one thread: the C library takes no lock on it.
 // - `fileIdentity` is the device and inode of an existing entry (symbolic links
 //   followed).
+// - Own files: `createOwnedFile` makes a new file that belongs to this process
+//   (the new copy of a drawing), in a way no other user of the folder can turn
+//   against it: the file is created exclusively (O_CREAT | O_EXCL, never through
+//   a symbolic link, which is an entry of its own) with mode 0600, so nothing is
+//   written into a file that was there before and no one else can read it;
+//   then it takes the permission bits (0777), group and owner of the model file
+//   (its drawing), as far as the user may set them: a user who may not give the
+//   owner keeps the file as his own, and a user who may not give the group gets
+//   his own group with no more group rights than the model gives everyone.
+//   The file is marked as this process's by an advisory lock (flock) on an open
+//   descriptor kept until the file is released: renamed away or deleted by the
+//   layer, or `releaseOwnedFile`, or the end of the process. A forked process
+//   closes the descriptors it inherits, so only the process that made a file
+//   holds it. An entry already under the name is never written: a symbolic
+//   link, device, pipe or socket is removed (the entry itself, never what a link
+//   names); a regular file that no process holds (a leftover of an earlier run)
+//   is removed; one that is held, by another run or by a worker of any run, is
+//   left as it is (`inUse`); a file whose lock cannot be asked (a file system
+//   without locks) is left too (`unknown`); a directory, or an entry the user
+//   may not remove, makes it fail. A name this process owns already is made
+//   afresh (its earlier file is given up as a leftover). The layer renames or
+//   deletes an owned file only while its name still holds it.
+// - `entryKind` says what stands under a name without following a symbolic
+//   link. A regular file is read-only, as the host shows DOS's read-only
+//   attribute, when its owner's write bit is clear, or when this user may not
+//   write it (permission refused; a read-only file system is not counted here).
 // - Stamps: the local-time modification time as the DOS pair. Before 1980 it reads
 //   as 1 January 1980 00:00:00, after 2107 as 31 December 2107 23:59:58; odd seconds
 //   round down (a leap second reads as 58; a time the host calendar cannot show
@@ -271,6 +299,19 @@ int lastError();
 // True when standard output is a terminal (then a line can be overwritten by
 // returning the cursor; a file or pipe gets one line for each).
 bool outputIsTerminal();
+
+// A new file that belongs to this process (see "Own files" above): created
+// exclusively with the model's permissions and marked by a lock. `failed` keeps
+// the system's reason in errno.
+enum class OwnedFile { created, inUse, unknown, failed };
+OwnedFile createOwnedFile(const char* dosName, const char* modelDosName);
+// Drops the mark of an owned file that stays where it is (a new copy left under
+// its temporary name); nothing for a name that is not owned.
+void releaseOwnedFile(const char* dosName);
+
+// What stands under a name, a symbolic link not followed.
+enum class EntryKind { missing, writable, readOnly, link, other };
+EntryKind entryKind(const char* dosName);
 
 // Environment variable value, or nullptr.
 const char* getEnv(const char* name);

@@ -2,10 +2,14 @@
 // DOS meaning: deleting a missing file fails, a rename never replaces an existing
 // entry (a name that matches the source itself included). The replacing rename is
 // the host's rename: the target is replaced in one atomic step. A second name is a
-// hard link, which never replaces an entry either.
+// hard link, which never replaces an entry either. An own file is renamed or
+// deleted only while its name still holds it, and released when it goes.
+#include <cerrno>
+
 #include "platform/dos.h"
 #include "platform/host/host.h"
 #include "platform/host_fs.h"
+#include "platform/owned_files.h"
 #include "platform/resolve.h"
 
 namespace platform {
@@ -13,6 +17,11 @@ namespace {
 
 // A rename (replacing the target or not), recorded in the kept listings.
 int renameRecorded(const std::string& from, const std::string& to, bool replace) {
+  // An own file whose name another program has taken over is not moved.
+  if (!owned::holdsOwn(from)) {
+    errno = EEXIST;
+    return -1;
+  }
   resolve::beforeChange(from);
   resolve::beforeChange(to);
   Host& host = currentHost();
@@ -21,6 +30,7 @@ int renameRecorded(const std::string& from, const std::string& to, bool replace)
   if (result == 0) {
     resolve::noteRemoved(from);
     resolve::noteAdded(to);
+    owned::release(from);
   }
   return result;
 }
@@ -30,9 +40,14 @@ int renameRecorded(const std::string& from, const std::string& to, bool replace)
 int deleteFile(const char* dosName) {
   const std::string path = resolveExisting(dosName);
   if (path.empty() || host::kindOf(path) == host::Kind::directory) return -1;
+  if (!owned::holdsOwn(path)) {
+    errno = EEXIST;
+    return -1;
+  }
   resolve::beforeChange(path);
   if (currentHost().remove(path) != 0) return -1;
   resolve::noteRemoved(path);
+  owned::release(path);
   return 0;
 }
 

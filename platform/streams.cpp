@@ -1,6 +1,7 @@
 // Buffered streams. Reading modes open an existing regular file; writing modes
 // create or truncate the file spelled after its siblings, or write to an existing
-// entry of that name (a character device such as \DEV\FULL included).
+// entry of that name (a character device such as \DEV\FULL included); a file
+// this process owns is written through the descriptor it keeps.
 #include <cerrno>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "platform/host/host.h"
 #include "platform/last_error.h"
 #include "platform/open_file.h"
+#include "platform/owned_files.h"
 #include "platform/resolve.h"
 
 namespace platform {
@@ -42,6 +44,13 @@ std::FILE* openStream(const char* dosName, const char* mode) {
   if (mode[0] == 'w' || mode[0] == 'a') {
     const std::string path = resolveForCreate(dosName);
     if (path.empty()) return nullptr;
+    // A file this process owns is written through its own descriptor.
+    if (const int fd = owned::duplicate(path); fd >= 0) {
+      if (mode[0] != 'w' || host.resize(fd, 0) == 0) return noted(host::streamOver(fd, mode, false));
+      noteError(errno);
+      host.close(fd);
+      return nullptr;
+    }
     resolve::beforeChange(path);
     const unsigned access = updates(mode) ? kOpenReadWrite : kOpenWrite;
     const unsigned how = access | kOpenCreate | (mode[0] == 'w' ? kOpenTruncate : kOpenAppend);

@@ -28,6 +28,7 @@
 #include "platform/host_fs.h"
 #include "platform/last_error.h"
 #include "platform/open_file.h"
+#include "platform/owned_files.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
 
@@ -330,14 +331,24 @@ int closeOutput(void* cookie) {
 std::FILE* openWriteBehindStream(const char* dosName) {
   const std::string path = resolveForCreate(dosName);
   if (path.empty()) return nullptr;
-  resolve::beforeChange(path);
   Host& host = currentHost();
-  const int fd = host.open(path, kOpenReadWrite | kOpenCreate | kOpenTruncate, 0666);
-  if (fd < 0) {
+  // A file this process owns is written through its own descriptor, never by
+  // opening its name again.
+  int fd = owned::duplicate(path);
+  if (fd >= 0 && host.resize(fd, 0) != 0) {
     noteError(errno);
+    host.close(fd);
     return nullptr;
   }
-  resolve::noteAdded(path);
+  if (fd < 0) {
+    resolve::beforeChange(path);
+    fd = host.open(path, kOpenReadWrite | kOpenCreate | kOpenTruncate, 0666);
+    if (fd < 0) {
+      noteError(errno);
+      return nullptr;
+    }
+    resolve::noteAdded(path);
+  }
   // A host whose C library makes no streams over calls writes the file directly.
   if (std::FILE* own = host.descriptorStream(fd, "w+b", true)) return own;
   HostFileInfo info;

@@ -107,7 +107,11 @@ TEST_F(ParallelBatchTest, SameMessagesTotalsAndFilesAsOneDrawingAfterTheOther) {
     EXPECT_EQ(side.files, alone.files);
     // What one drawing after the other gives, in brief.
     EXPECT_EQ(alone.files.at("plan.dwg"), "NEW plan drawing");
-    EXPECT_EQ(alone.files.at("plan.old"), "NEW older plan");
+    // With backups PLAN.OLD would replace PLAN.BK1, the original of PLAN.DWG.
+    EXPECT_EQ(alone.files.at("plan.old"), backups ? "older plan" : "NEW older plan");
+    if (backups) {
+      EXPECT_EQ(alone.files.at("plan.bk1"), "plan drawing");
+    }
     EXPECT_EQ(alone.files.at("bad.dwg"), "BAD drawing");
     EXPECT_NE(alone.output.find("already rewritten in this run"), std::string::npos);
     EXPECT_EQ(alone.status, driver::kExitIncomplete);

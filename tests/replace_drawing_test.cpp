@@ -108,15 +108,15 @@ TEST_F(ReplaceDrawingTest, ImmutableFiles) {
     return true;
   };
   const std::string replacing = "Unable to replace C:PLAN.DWG by C:PLAN.$$$: ";
+  // An immutable drawing is read-only to every user: it is not copied at all.
+  const std::string readOnly = "Skipped C:PLAN.DWG: the drawing is read-only.\n";
   const std::string backup = std::string("Unable to make C:PLAN.bk1 the backup of C:PLAN.DWG: ") +
                              kUnchanged;
   runRows({
-      {"drawing, without backups", false, immutableDrawing, false, "old", std::nullopt, "NEW old",
-       replacing + kUnchanged},
-      // The drawing can be neither linked nor renamed; an old backup in the way was
-      // deleted for the second attempt.
-      {"drawing, with backups", true, immutableDrawing, false, "old", std::nullopt, "NEW old",
-       backup},
+      {"drawing, without backups", false, immutableDrawing, false, "old", std::nullopt,
+       std::nullopt, readOnly},
+      {"drawing, with backups", true, immutableDrawing, false, "old", std::nullopt, std::nullopt,
+       readOnly},
       {"old backup", true, immutableBackup, false, "old", "older", "NEW old", backup},
       // The drawing's second name under the backup name is taken away again.
       {"new drawing, with backups", true, [] { return true; }, true, "old", std::nullopt, "NEW old",

@@ -12,50 +12,31 @@
 #include <vector>
 
 #include "exe_runner.h"
-#include "generated_drawing.h"
 #include "host_situations.h"
-#include "platform_fixture.h"
+#include "made_drawing_fixture.h"
 
 namespace {
 
 constexpr const char* kNoBackups = "[DWGFiles]\nCreateBackupDWG=False\n";
 
-class ReplacementTest : public TempDirTest {
+// The made drawing and its rewritten bytes (the new drawing as a run that meets
+// no obstacle makes it) come from the fixture.
+class ReplacementTest : public MadeDrawingTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_TRUE(generated::make(at("made.dwg"), 4));
-    original = read("made.dwg");
-    // The new drawing as a run that meets no obstacle makes it.
-    makeDir("clean");
-    std::filesystem::rename(at("made.dwg"), at("clean/plan.dwg"));
-    ASSERT_EQ(exe::talviren(at("clean"), {"plan", "/X"}).status, 0);
-    rewritten = read("clean/plan.dwg");
-    std::filesystem::remove_all(at("clean"));
-    ASSERT_FALSE(rewritten == original);
-  }
   void TearDown() override {
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
-    TempDirTest::TearDown();
+    MadeDrawingTest::TearDown();
   }
 
   // Runs the program as nobody; false (with the reason) when that cannot be done.
   bool runAsNobody(const std::vector<std::string>& arguments, exe::Run& result) {
-    std::string prefix = situation::asNobody();
-    if (prefix.empty()) {
-      skipReason = situation::kNoNobody;
-      return false;
-    }
-    // Without arguments the program only shows its usage text and exits with 0.
-    if (exe::talviren(root_, {}, "", prefix).status != 0) {
-      skipReason = "the program cannot be run by the unprivileged user from where it is built";
-      return false;
-    }
+    const std::string prefix = nobody(skipReason);
+    if (prefix.empty()) return false;
     result = exe::talviren(root_, arguments, "", prefix);
     return true;
   }
 
-  std::string original, rewritten, skipReason;
+  std::string skipReason;
 };
 
 TEST_F(ReplacementTest, FolderInTheWayOfTheTemporaryName) {
@@ -93,6 +74,8 @@ TEST_F(ReplacementTest, TemporaryNameTooLongForTheFileSystem) {
 
 TEST_F(ReplacementTest, ReadOnlyFolder) {
   write("plan.dwg", original);
+  // Writable to nobody: only the folder refuses.
+  std::filesystem::permissions(at("plan.dwg"), std::filesystem::perms(0666));
   write("plan.bk1", "old backup");
   std::filesystem::permissions(root_, std::filesystem::perms(0755));  // root's, not nobody's
   exe::Run r;
@@ -126,6 +109,8 @@ TEST_F(ReplacementTest, StickyFolderKeepsAnotherUsersDrawing) {
     for (const auto& name : entries()) std::filesystem::remove_all(at(name));
     write("TALVIREN.INI", row.settings);
     write("plan.dwg", original);
+    // Writable to nobody: only the sticky bit protects it.
+    std::filesystem::permissions(at("plan.dwg"), std::filesystem::perms(0666));
     if (row.oldBackup) write("plan.bk1", "old backup");
     std::filesystem::permissions(root_, std::filesystem::perms(01777));
     exe::Run r;

@@ -53,8 +53,8 @@ TEST_F(BatchTest, DrawingMeetsAWaitingOneThroughAnyOfItsNames) {
     SCOPED_TRACE(row.what);
     ASSERT_TRUE(arrange());
     context.settings.createBackup = row.backups;
-    support::NameList rewritten;
-    driver::ReplacementQueue queue(context, rewritten);
+    driver::RunNames done;
+    driver::ReplacementQueue queue(context, done);
     EXPECT_FALSE(queue.meets(row.names));
     queue.add(namesOf("C:PLAN.DWG", "C:PLAN.$$$", "C:PLAN.BK1"), false);
     EXPECT_EQ(queue.meets(row.names), row.meets);
@@ -65,18 +65,35 @@ TEST_F(BatchTest, DrawingMeetsAWaitingOneThroughAnyOfItsNames) {
 }
 
 TEST_F(BatchTest, DrawingsSharingTheirTemporaryNameEachGetTheirOwnNewCopy) {
-  // PLAN.DWG, PLAN.OLD and PLAN.ABC all copy through PLAN.$$$ and keep their
-  // backup as PLAN.BK1: each takes the name only once the one before is in place.
-  write("plan.dwg", "a");
-  write("plan.old", "b");
-  write("plan.abc", "c");
-  write("list.txt", "plan.dwg\nplan.old\nplan.abc\n");
-  EXPECT_EQ(run({"x", "@list.txt"}), driver::kExitDone);
-  EXPECT_EQ(read("plan.dwg"), "NEW a");
-  EXPECT_EQ(read("plan.old"), "NEW b");
-  EXPECT_EQ(read("plan.abc"), "NEW c");
-  EXPECT_EQ(read("plan.bk1"), "c");
-  EXPECT_EQ(entries(), (Files{"list.txt", "plan.abc", "plan.bk1", "plan.dwg", "plan.old"}));
+  // PLAN.DWG, PLAN.OLD and PLAN.ABC all copy through PLAN.$$$: each takes the
+  // name only once the one before is in place. With backups they also share
+  // PLAN.BK1, which keeps the original of the first: the other two are skipped.
+  for (bool backups : {false, true}) {
+    SCOPED_TRACE(backups ? "with backups" : "without backups");
+    for (const auto& name : entries()) std::filesystem::remove(at(name));
+    write("plan.dwg", "a");
+    write("plan.old", "b");
+    write("plan.abc", "c");
+    write("list.txt", "plan.dwg\nplan.old\nplan.abc\n");
+    context.settings.createBackup = backups;
+    EXPECT_EQ(run({"x", "@list.txt"}), backups ? driver::kExitIncomplete : driver::kExitDone);
+    EXPECT_EQ(read("plan.dwg"), "NEW a");
+    EXPECT_EQ(read("plan.old"), backups ? "b" : "NEW b");
+    EXPECT_EQ(read("plan.abc"), backups ? "c" : "NEW c");
+    if (backups) {
+      EXPECT_EQ(read("plan.bk1"), "a");
+      for (const char* skipped : {"C:PLAN.OLD", "C:PLAN.ABC"})
+        EXPECT_NE(output.find(std::string("\nSkipped ") + skipped +
+                              ": its backup name C:PLAN.bk1 holds the backup of a drawing "
+                              "rewritten earlier in this run.\n"),
+                  std::string::npos)
+            << output;
+      EXPECT_EQ(context.totals.skipped, 2);
+      EXPECT_EQ(entries(), (Files{"list.txt", "plan.abc", "plan.bk1", "plan.dwg", "plan.old"}));
+    } else {
+      EXPECT_EQ(entries(), (Files{"list.txt", "plan.abc", "plan.dwg", "plan.old"}));
+    }
+  }
 }
 
 TEST_F(BatchTest, SameDrawingNamedTwiceIsCopiedOnce) {

@@ -154,6 +154,11 @@ class PosixHost final : public Host {
   int setOwner(int fd, uint32_t owner, uint32_t group) override {
     return fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
   }
+  int duplicate(int fd) override { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+  int lockAlone(int fd) override { return flock(fd, LOCK_EX | LOCK_NB); }
+  int mayWrite(const std::string& path) override {
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS);
+  }
 
   int rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str());

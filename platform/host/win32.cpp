@@ -533,6 +533,27 @@ class WindowsHost final : public Host {
     return UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &from) ? 0 : failLast();
   }
 
+  int duplicate(int fd) override { return _dup(fd); }
+  // One byte far past any data: Windows keeps every other open of the file from
+  // the bytes it locks, so the mark locks none that are ever read or written.
+  int lockAlone(int fd) override {
+    HANDLE handle;
+    if (!handleFor(fd, handle)) return -1;
+    OVERLAPPED at{};
+    at.Offset = MAXDWORD - 1;
+    at.OffsetHigh = MAXDWORD;
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 0;
+    return GetLastError() == ERROR_LOCK_VIOLATION ? fail(EWOULDBLOCK) : failLast();
+  }
+  // The read-only attribute is all the host keeps of write rights.
+  int mayWrite(const std::string& path) override {
+    std::wstring wide;
+    if (!widePath(path, wide)) return -1;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return failLast();
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? fail(EACCES) : 0;
+  }
+
  private:
   // Sets the attributes; times of 0 stay as they are.
   static bool setAttributes(HANDLE handle, DWORD attributes) {

@@ -20,6 +20,7 @@ namespace test_host {
   X(close)                                                                                         \
   X(setBlocking) X(isOpen) X(offsetOf) X(readAt) X(writeAt) X(writeGatheredAt) X(sync) X(syncData) \
       X(startWriteback) X(resize) X(infoOf) X(infoAt) X(setModified) X(setPermissions) X(setOwner) \
+          X(duplicate) X(lockAlone) X(mayWrite)                                                    \
           X(rename) X(renameNoReplace) X(link) X(remove) X(listFolder) X(currentFolder)            \
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
                   X(isTerminal) X(captureStandardOutput) X(processorCount) X(startWorker) X(send) X(receive)     \
@@ -145,6 +146,15 @@ class ForwardingHost : public platform::Host {
   }
   int setOwner(int fd, uint32_t owner, uint32_t group) override {
     return onFd(Call::setOwner, fd, [&] { return real().setOwner(fd, owner, group); });
+  }
+  int duplicate(int fd) override {
+    return onFd(Call::duplicate, fd, [&] { return real().duplicate(fd); });
+  }
+  int lockAlone(int fd) override {
+    return onFd(Call::lockAlone, fd, [&] { return real().lockAlone(fd); });
+  }
+  int mayWrite(const std::string& path) override {
+    return onPath(Call::mayWrite, path, [&] { return real().mayWrite(path); });
   }
   int rename(const std::string& from, const std::string& to) override {
     return onPaths(Call::rename, from, to, [&] { return real().rename(from, to); });
