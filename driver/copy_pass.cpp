@@ -256,7 +256,9 @@ bool makeOutputFile(const char* drawingPath, const char* outputPath) {
     case platform::OwnedFile::failed:
       break;
   }
-  std::printf("Error opening output file %s\n", outputPath);
+  const int error = platform::lastError();
+  std::printf("Error opening output file %s%s%s\n", outputPath, error != 0 ? ": " : "",
+              error != 0 ? std::strerror(error) : "");
   return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/host.h"
+#include "platform/last_error.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
 
@@ -188,6 +189,12 @@ void release(const std::string& hostPath) {
 
 }  // namespace owned
 
+// The failure of createOwnedFile, its reason kept as the layer's last error.
+OwnedFile failure() {
+  noteError(errno);
+  return OwnedFile::failed;
+}
+
 OwnedFile createOwnedFile(const char* dosName, const char* modelDosName) {
   const std::string modelPath = modelDosName ? resolveExisting(modelDosName) : std::string();
   // A few rounds: a removed leftover may be followed by another entry at once.
@@ -195,15 +202,18 @@ OwnedFile createOwnedFile(const char* dosName, const char* modelDosName) {
     const std::string path = resolveForCreate(dosName);
     if (path.empty()) {
       errno = ENOENT;
-      return OwnedFile::failed;
+      return failure();
     }
     // A name this process owns already is made afresh: its earlier file of that
     // name is no longer at work (the batch puts a new copy in place before it
     // makes the next one of the same name).
     owned::release(path);
     const int fd = createExclusive(path);
-    if (fd >= 0) return keep(path, fd, modelPath);
-    if (errno != EEXIST) return OwnedFile::failed;
+    if (fd >= 0) {
+      const OwnedFile kept = keep(path, fd, modelPath);
+      return kept == OwnedFile::failed ? failure() : kept;
+    }
+    if (errno != EEXIST) return failure();
     switch (clearStanding(path)) {
       case Standing::removed:
         continue;
@@ -212,11 +222,11 @@ OwnedFile createOwnedFile(const char* dosName, const char* modelDosName) {
       case Standing::unknown:
         return OwnedFile::unknown;
       case Standing::failed:
-        return OwnedFile::failed;
+        return failure();
     }
   }
   errno = EEXIST;
-  return OwnedFile::failed;
+  return failure();
 }
 
 void releaseOwnedFile(const char* dosName) {

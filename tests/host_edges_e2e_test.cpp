@@ -217,7 +217,9 @@ TEST_F(HostEdgesTest, FilesThatCannotBeOpenedSayWhy) {
   const std::string prefix = situation::asNobody();
   std::filesystem::permissions(root_, std::filesystem::perms(0755));
   if (!prefix.empty() && run({}, "", prefix).status == 0) {
-    std::filesystem::permissions(at("plan.dwg"), std::filesystem::perms::owner_read);
+    // Writable (a drawing nobody may not write is skipped as read-only before it
+    // is opened), but not readable to nobody.
+    std::filesystem::permissions(at("plan.dwg"), std::filesystem::perms(0202));
     exe::Run denied = run({"plan", "/X"}, "", prefix);
     EXPECT_NE(denied.out.find("Error opening input file C:PLAN.DWG: Permission denied\n"),
               std::string::npos) << denied.out;
