@@ -171,6 +171,9 @@ TEST_F(CliTest, SampleDrawingsAreRewrittenWithTheirOriginalsAsBackups) {
     for (const auto& name : entries()) temp_folder::remove(at(name));
     const std::string original = samples::path(version + "-plain.dwg");
     std::filesystem::copy_file(original, at("plan.dwg"));
+    // The samples are read-only, and a read-only drawing is left alone.
+    std::filesystem::permissions(at("plan.dwg"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     ExeRun run = talviren({"plan", "/X"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(entries(), (std::set<std::string>{"plan.bk1", "plan.dwg"}));
