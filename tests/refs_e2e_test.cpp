@@ -63,6 +63,9 @@ class RefsTest : public TempDirTest {
   }
   void copySample(const std::string& sample, const std::string& name) {
     std::filesystem::copy_file(samples::path(sample), at(name));
+    // The samples are read-only, and a read-only drawing is left alone.
+    std::filesystem::permissions(at(name), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
   }
   // The names a drawing holds, as the library reads them back (tools/lib).
   tools::DrawingNameReport namesOf(const std::string& name) {

@@ -114,16 +114,6 @@ class Host {
   virtual int setModified(int fd, int64_t seconds) = 0;  // the access time stays
   virtual int setPermissions(int fd, uint32_t permissions) = 0;
   virtual int setOwner(int fd, uint32_t owner, uint32_t group) = 0;
-  // A second descriptor of the same open file (its lock and offset shared).
-  virtual int duplicate(int fd) = 0;
-  // Takes the advisory lock that marks the open file as one process's own, without
-  // waiting; it holds until every descriptor of that open file is closed. -1 with
-  // EWOULDBLOCK when another open file of it holds the lock (in any process),
-  // with another errno when the file system keeps no locks.
-  virtual int lockAlone(int fd) = 0;
-  // 0 when this process may write the file (its effective user and groups), -1
-  // with errno (EACCES, EPERM for an immutable file, EROFS) when not.
-  virtual int mayWrite(const std::string& path) = 0;
 
   // Names and folders.
   virtual int rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
@@ -194,6 +184,17 @@ class Host {
   // (flock): lockExclusive waits for it, unlock gives it back.
   virtual int lockExclusive(int fd) = 0;
   virtual int unlock(int fd) = 0;
+
+  // A second descriptor of the same open file (its lock and offset shared).
+  virtual int duplicate(int fd) = 0;
+  // Takes the advisory lock that marks the open file as one process's own, without
+  // waiting; it holds until every descriptor of that open file is closed. -1 with
+  // EWOULDBLOCK when another open file of it holds the lock (in any process),
+  // with another errno when the file system keeps no locks.
+  virtual int lockAlone(int fd) = 0;
+  // 0 when this process may write the file (its effective user and groups), -1
+  // with errno (EACCES, EPERM for an immutable file, EROFS) when not.
+  virtual int mayWrite(const std::string& path) = 0;
 };
 
 // The host in use: the POSIX host (the Windows host on Windows) unless useHost

@@ -20,11 +20,11 @@ namespace test_host {
   X(close)                                                                                         \
   X(setBlocking) X(isOpen) X(offsetOf) X(readAt) X(writeAt) X(writeGatheredAt) X(sync) X(syncData) \
       X(startWriteback) X(resize) X(infoOf) X(infoAt) X(setModified) X(setPermissions) X(setOwner) \
-          X(duplicate) X(lockAlone) X(mayWrite)                                                    \
           X(rename) X(renameNoReplace) X(link) X(remove) X(listFolder) X(currentFolder)            \
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
                   X(isTerminal) X(captureStandardOutput) X(processorCount) X(startWorker) X(send) X(receive)     \
-                      X(waitForChannels) X(waitForWorker) X(onEveryFork) X(exitNow) X(lockExclusive) X(unlock)
+                      X(waitForChannels) X(waitForWorker) X(onEveryFork) X(exitNow) X(lockExclusive) X(unlock) \
+                          X(duplicate) X(lockAlone) X(mayWrite)
 
 enum class Call {
 #define TEST_HOST_ENUM(name) name,
