@@ -26,7 +26,7 @@ source tools/install_missing.sh
 install_missing "${need[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
-threaded='WriteBehind|EarlySync|WorkerProcesses|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|LargeDrawing|SampleCopy|ProgramTest|Cli'
+threaded='WriteBehind|EarlySync|WorkerProcesses|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|StopSignal|LargeDrawing|SampleCopy|ProgramTest|Cli'
 for kind in release sanitize threads; do
   dir=build/$kind
   flags=(-DTALVIREN_WERROR=ON)

@@ -6,12 +6,14 @@
 
 #include "driver/arguments.h"
 #include "driver/batch_entry.h"
+#include "driver/console_prompt.h"
 #include "driver/drawing_list.h"
 #include "driver/parallel_batch.h"
 #include "driver/drawing_names.h"
 #include "driver/program_exit.h"
 #include "driver/replacement_queue.h"
 #include "platform/dos.h"
+#include "platform/stop_signals.h"
 #include "support/name_list.h"
 #include "support/text_compare.h"
 
@@ -25,6 +27,7 @@ void processEntry(BatchContext& context, const char* entry, const RunNames& done
   DrawingNames& names = context.names;
   const bool named = nameEntry(context, entry);
   showProcessing(context, names);
+  ++context.totals.reached;
   // A drawing that shares a name with one still waiting is taken as if each
   // drawing were finished before the next one starts.
   if (queue.meets(names)) queue.finishAll();
@@ -59,20 +62,44 @@ void checkFirstName(const DrawingNames& names, const std::string& asGiven) {
   endProgram(kExitError);
 }
 
+// The end of a run that a signal stopped: what was done, and the first entry not
+// reached (the entries after it were not reached either).
+int reportStop(BatchContext& context, const support::NameList& list) {
+  const BatchTotals totals = context.totals;
+  std::printf("\nRun stopped by %s: %d of %d drawings rewritten", platform::stopSignalName(totals.stopSignal),
+              totals.rewritten, totals.listed);
+  const int left = totals.listed - totals.reached;
+  if (left > 0) {
+    nameEntry(context, list.get(static_cast<int16_t>(totals.reached)));
+    if (left == 1)
+      std::printf("; %s was not processed", context.names.drawingPath);
+    else
+      std::printf("; %s and the %d after it were not processed", context.names.drawingPath, left - 1);
+  }
+  std::printf(".\n\nTotal number of drawings processed: %d\n", totals.reached);
+  std::fflush(stdout);
+  return kExitStopSignalBase + totals.stopSignal;
+}
+
 }  // namespace
 
-// Every entry of the list in turn; whatever ends the run, the drawings copied so
-// far are put in place first.
+// Every entry of the list in turn, until a stop signal; whatever ends the run,
+// the drawings copied so far are put in place first. Before a question is asked,
+// the drawings copied before are put in place, so the answers given to a drawing
+// never wait in a temporary file while the user reads the next question.
 void processDrawingList(BatchContext& context, const support::NameList& list) {
   if (runsOnWorkers(context, list) && processListOnWorkers(context, list)) return;
   RunNames done;
   ReplacementQueue queue(context, done);
+  BeforeEachQuestion putInPlace([&queue] { queue.finishAll(); });
   try {
-    for (int16_t i = 0; i < list.count(); ++i) processEntry(context, list.get(i), done, queue);
+    for (int16_t i = 0; i < list.count() && platform::stopSignal() == 0; ++i)
+      processEntry(context, list.get(i), done, queue);
   } catch (...) {
     queue.finishRun();
     throw;
   }
+  context.totals.stopSignal = platform::stopSignal();
   queue.finishRun();
 }
 
@@ -93,6 +120,7 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
   buildDrawingList(context.options, names.drawingPath, list);
   context.totals = BatchTotals{list.count(), 0, 0};
   processDrawingList(context, list);
+  if (context.totals.stopSignal != 0) return reportStop(context, list);
   if (list.count() > 0) {
     std::printf("\nTotal number of drawings processed: %d\n", list.count());
   } else {

@@ -18,6 +18,10 @@ struct BatchTotals {
   int listed = 0;     // entries of the list (each one counts, copied or not)
   int rewritten = 0;  // drawings whose new copy took their place
   int skipped = 0;    // drawings not handed to the copy step because of their names
+  // Entries whose "Processing" line was shown; fewer than `listed` only when a
+  // stop signal ended the run early.
+  int reached = 0;
+  int stopSignal = 0;  // the signal that stopped the run, 0 when none did
 };
 
 // The names a run has settled so far: the drawings it rewrote (the same drawing
@@ -53,7 +57,11 @@ struct BatchContext {
 // each entry and prints the total. Returns the exit status of the normal end:
 // kExitDone when every listed drawing was rewritten, kExitIncomplete otherwise
 // (nothing matched, or some drawing was not copied, skipped or not put in
-// place). Stops of the run throw ProgramExit.
+// place). Stops of the run throw ProgramExit. A stop signal (SIGINT, SIGTERM,
+// SIGHUP) makes the run take no further entry; the copy in hand is abandoned
+// and its partial file removed, every complete copy is put in place, and the
+// run reports what was and was not done and returns kExitStopSignalBase + the
+// signal.
 int runBatch(BatchContext& context, const std::vector<std::string>& arguments);
 
 // Step 5 for a list already built: each entry named, copied and put in place as

@@ -3,13 +3,29 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos.h"
+#include "platform/stop_signals.h"
 #include "support/text_compare.h"
 
 namespace driver {
+namespace {
+
+const std::function<void()>* gBeforeQuestion = nullptr;
+
+}  // namespace
+
+BeforeEachQuestion::BeforeEachQuestion(std::function<void()> step) : step_(std::move(step)) {
+  gBeforeQuestion = &step_;
+}
+
+BeforeEachQuestion::~BeforeEachQuestion() { gBeforeQuestion = nullptr; }
 
 bool askReplacement(const PromptTexts& prompt, const char* current, std::size_t most, char* answer) {
+  answer[0] = '\0';
+  if (platform::stopSignal() != 0) return false;
+  if (gBeforeQuestion != nullptr) (*gBeforeQuestion)();
   std::printf(prompt.oldLine, current);
   std::fputs(prompt.newLine, stdout);
   // One character more than an answer may hold tells a longer line. The layer

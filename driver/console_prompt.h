@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace driver {
 
@@ -25,7 +26,22 @@ constexpr PromptTexts kXrefPrompt = {"\nOld XREF: %s", "\nNew XREF (Return for n
 // 79); an empty line or the end of the input is no answer. A longer answer is
 // refused with one line that says the limit, never cut into some other name:
 // the current text stays. The rest of a long line is dropped, so it never
-// answers the next prompt.
+// answers the next prompt. After a stop signal nothing is asked and there is no
+// answer (the copy in hand is then abandoned).
 bool askReplacement(const PromptTexts& prompt, const char* current, std::size_t most, char* answer);
+
+// While it lives, `step` runs before each question is shown (the batch puts the
+// drawings copied so far in place, so the answers given to one drawing are in its
+// file before the next question waits for the user). One at a time.
+class BeforeEachQuestion {
+ public:
+  explicit BeforeEachQuestion(std::function<void()> step);
+  ~BeforeEachQuestion();
+  BeforeEachQuestion(const BeforeEachQuestion&) = delete;
+  BeforeEachQuestion& operator=(const BeforeEachQuestion&) = delete;
+
+ private:
+  std::function<void()> step_;
+};
 
 }  // namespace driver

@@ -13,6 +13,7 @@
 #include "dwg/library.h"
 #include "dwg/table_id.h"
 #include "platform/dos.h"
+#include "platform/stop_signals.h"
 
 namespace driver {
 namespace {
@@ -64,6 +65,13 @@ constexpr TableSteps kTableSteps[] = {
 // Thrown when a write is refused because the record to be written came from a
 // damaged input: the copy is abandoned, which is no write error.
 struct CopyAbandoned {};
+// Thrown between two records once a stop signal has come: the copy is abandoned
+// and its partial file removed, the drawing stays as it was.
+struct CopyInterrupted {};
+
+void stopPoint() {
+  if (platform::stopSignal() != 0) throw CopyInterrupted{};
+}
 
 // The names changed by the copy in hand (and after it, by the last copy).
 std::vector<NameChange>& lastChanges() {
@@ -107,6 +115,7 @@ class DrawingCopy {
     for (const TableSteps& steps : kTableSteps)
       if (outputVersion() >= steps.firstVersion) copyTable(steps);
     copyBlockDefinitions();
+    stopPoint();
     check(dwg::finishDrawing(out_));
   }
 
@@ -130,6 +139,7 @@ class DrawingCopy {
   int32_t entryCount(Table t) const { return inputInfo().entryCounts[dwg::entryCountSlot(t)]; }
 
   void copyCurrentEntity() {
+    stopPoint();
     if (records_.entity->hasExtendedData) dwg::copyExtendedData();
     check(dwg::writeEntity(out_));
   }
@@ -145,6 +155,7 @@ class DrawingCopy {
     steps.begin(out_);
     int32_t count = entryCount(steps.table);
     for (int32_t i = 0; i < count; ++i) {
+      stopPoint();
       steps.read(in_);
       stopIfDamaged();
       // An erased style keeps no font name of its own (the buffer still holds
@@ -169,6 +180,7 @@ class DrawingCopy {
     dwg::rewindBlocks(in_);
     int32_t count = entryCount(Table::Block);
     for (int32_t i = 0; i < count; ++i) {
+      stopPoint();
       dwg::beginBlockDefinition(out_, i);
       dwg::readBlock(in_);
       stopIfDamaged();
@@ -262,6 +274,11 @@ bool makeOutputFile(const char* drawingPath, const char* outputPath) {
   return false;
 }
 
+void reportInterrupted(const char* drawing) {
+  std::printf("\n%s left unchanged: the run was stopped by %s.\n", drawing,
+              platform::stopSignalName(platform::stopSignal()));
+}
+
 }  // namespace
 
 [[noreturn]] void stopOnWriteError(int16_t in) {
@@ -290,6 +307,10 @@ int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char*
 
 int16_t copyDrawing(NameRules& rules, const char* inputPath, const char* outputPath) {
   lastChanges().clear();
+  if (platform::stopSignal() != 0) {
+    reportInterrupted(inputPath);
+    return 0;
+  }
   dwg::resetDrawingDefaults();
   DrawingHandle in = dwg::openDrawing(inputPath);
   if (in == 0) {
@@ -320,16 +341,26 @@ int16_t copyDrawing(NameRules& rules, const char* inputPath, const char* outputP
   char* menuName = records.header->menuName;
   applyRule(NameKind::menu, 0, menuName, [&] { rules.menu(menuName); });
   DrawingCopy copy(rules, in, out);
+  bool interrupted = false;
   try {
+    stopPoint();
     copy.check(dwg::writeHeader(out, 1));
     copy.copyBody();
   } catch (const CopyAbandoned&) {
     // Finishing is the only way to close an output drawing and free its handle and
     // stream buffer; the file is removed below.
     dwg::finishDrawing(out);
+  } catch (const CopyInterrupted&) {
+    dwg::finishDrawing(out);
+    interrupted = true;
   }
   const char* damage = dwg::drawingDamaged() ? dwg::damageReason() : copy.incompleteReason();
   dwg::closeDrawing(in);
+  if (interrupted) {
+    platform::deleteFile(outputPath);
+    reportInterrupted(inputPath);
+    return 0;
+  }
   if (damage) {
     lastChanges().clear();
     platform::deleteFile(outputPath);

@@ -54,9 +54,10 @@ int16_t copyDrawing(NameRules& rules, const char* inputPath, const char* outputP
 
 // 1 when the output drawing was finished and is a faithful copy; 0 when the input
 // cannot be opened, the output cannot be created, or the input is damaged (the
-// partial output is then removed and the drawing left as it is). A failed write
-// does not return: it ends the program through stopOnWriteError. The path rules
-// of the run's switches and settings apply.
+// partial output is then removed and the drawing left as it is), and when a stop
+// signal has come (checked between records: the partial output is removed and
+// one line says so). A failed write does not return: it ends the program through
+// stopOnWriteError. The path rules of the run's switches and settings apply.
 int16_t copyDrawing(const RuleOptions& rules, const char* inputPath, const char* outputPath);
 
 // Closes the input, reports the write error and ends the program with status 1.

@@ -15,6 +15,7 @@
 #include "driver/program_exit.h"
 #include "driver/replacement_queue.h"
 #include "platform/dos.h"
+#include "platform/stop_signals.h"
 #include "platform/workers.h"
 #include "support/text_compare.h"
 
@@ -39,6 +40,7 @@ struct Reply {
   int32_t backupKept;  // 1: the drawing's backup name now holds its original
   int32_t stopped;     // 1: the run stops with `status`
   int32_t status;
+  int32_t stopSignal;  // the stop signal the worker has seen, 0 when none
 };
 
 template <typename T>
@@ -76,6 +78,7 @@ class WorkerSide {
     }
     reply.rewritten = context_.totals.rewritten - before;
     reply.backupKept = done_.backups.count() - backupsBefore;
+    reply.stopSignal = platform::stopSignal();
     return bytesOf(reply);
   }
 
@@ -102,11 +105,14 @@ class Dispatcher {
     for (int w = workers.count() - 1; w >= 0; --w) idle_.push_back(w);
   }
 
+  // A stop signal (to this process, or to a worker alone) takes no further entry:
+  // the entries in hand are finished or abandoned by their workers and shown.
   void run(const support::NameList& list) {
-    for (int16_t i = 0; i < list.count() && !stopped(); ++i) take(list.get(i));
+    for (int16_t i = 0; i < list.count() && !stopped() && !signalled(); ++i) take(list.get(i));
     drain();
     finishWorkers();
     if (stopped()) endProgram(stopStatus_);
+    context_.totals.stopSignal = signalled();
   }
 
  private:
@@ -124,6 +130,9 @@ class Dispatcher {
   };
 
   bool stopped() const { return stopStatus_ >= 0; }
+  int signalled() const {
+    return platform::stopSignal() != 0 ? platform::stopSignal() : workerSignal_;
+  }
   void stop(int status) {
     if (!stopped()) stopStatus_ = status;
   }
@@ -135,7 +144,7 @@ class Dispatcher {
     entry.identified = platform::fileIdentity(entry.names.drawingPath, entry.identity);
     const bool meets = meetsOneInHand(entry);
     if (meets) drain();
-    if (stopped()) return;
+    if (stopped() || signalled()) return;
     const bool fresh = seenBefore(entry.names) || meets;
     context_.names = entry.names;
     entry.skip = entrySkip(context_, entry.named, done_);
@@ -146,9 +155,9 @@ class Dispatcher {
       return;
     }
     const std::size_t most = kInHandPerWorker * static_cast<std::size_t>(workers_.count());
-    while ((idle_.empty() || inHand_.size() >= most) && !stopped())
+    while ((idle_.empty() || inHand_.size() >= most) && !stopped() && !signalled())
       if (!collect()) stop(kExitError);  // no worker left to answer
-    if (stopped()) return;
+    if (stopped() || signalled()) return;
     inHand_.push_back(entry);
     const int worker = idle_.back();
     idle_.pop_back();
@@ -215,6 +224,7 @@ class Dispatcher {
 
   void show(const Entry& entry) {
     showProcessing(context_, entry.names);
+    ++context_.totals.reached;
     if (entry.skip != EntrySkip::none) {
       reportSkip(entry.skip, entry.names, context_.totals);
       return;
@@ -233,6 +243,7 @@ class Dispatcher {
       context_.totals.rewritten += entry.reply.rewritten;
     }
     if (entry.reply.stopped != 0) stop(entry.reply.status);
+    if (workerSignal_ == 0) workerSignal_ = entry.reply.stopSignal;
   }
 
   // Each worker syncs the folders it changed; their messages follow the entries'.
@@ -256,6 +267,7 @@ class Dispatcher {
   std::vector<Entry*> serving_;  // by worker
   std::vector<int> idle_;
   int stopStatus_ = -1;
+  int workerSignal_ = 0;  // a stop signal that reached a worker alone
 };
 
 }  // namespace

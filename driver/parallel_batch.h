@@ -20,7 +20,9 @@ bool runsOnWorkers(const BatchContext& context, const support::NameList& list);
 // those of an entry still in hand (the same drawing in another spelling, a shared
 // temporary or backup name, the same file) waits until every entry before it is
 // done. A stop of the run (a failed write) lets the drawings already in hand on
-// other workers finish, shows them, and then ends the run (ProgramExit). False,
+// other workers finish, shows them, and then ends the run (ProgramExit). A stop
+// signal takes no further entry; the workers finish or abandon the entries in
+// hand, which are shown, and context.totals says how far the run got. False,
 // with nothing done, when not one worker could be started.
 bool processListOnWorkers(BatchContext& context, const support::NameList& list);
 

@@ -16,5 +16,8 @@ constexpr int kExitDone = 0;          // every listed drawing was rewritten (or 
 constexpr int kExitError = 1;         // stopped on an error (command line, list file, write)
 constexpr int kExitIncomplete = 2;    // normal end, but not every drawing was rewritten
 // 3 is a failed assertion of the String class (support/string2.h).
+// A run stopped by a signal (SIGINT, SIGTERM, SIGHUP) ends with 128 + the signal's
+// number, as a shell reports a program that the signal ended: 130 for Ctrl-C.
+constexpr int kExitStopSignalBase = 128;
 
 }  // namespace driver

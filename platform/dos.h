@@ -182,6 +182,8 @@
 //   keeps its first size - 1 characters and the rest of the line is read and
 //   dropped. A final "\r" before the line end is dropped. A last line without a
 //   line end is a line; only the end of the input with nothing read gives false.
+//   In a process that catches the stop signals (platform/stop_signals.h) a stop
+//   signal ends the wait too: false, and a line cut short is dropped.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,24 @@
 #include "platform/dos.h"
 #include "platform/host/host.h"
 #include "platform/resolve.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
+namespace {
+
+// Waits until standard input has something to read (or its end, or an error: the
+// read then says which); false when a stop signal has come. Without caught stop
+// signals there is nothing to wait for but the read itself.
+bool inputOrNoStop() {
+  if (!stopSignalsCaught()) return true;
+  while (stopSignal() == 0) {
+    const int ready = currentHost().waitForConsoleInput();
+    if (ready != 0) return stopSignal() == 0;  // readable, or a failure the read reports
+  }
+  return false;
+}
+
+}  // namespace
 
 // The drive of the current folder on a host with drive letters ("X:/..."), else C:.
 char currentDrive() {
@@ -30,11 +46,16 @@ bool readConsoleLine(char* buffer, std::size_t size) {
   bool any = false;
   bool lastKept = false;  // the character read last went into the buffer
   int c = 0;
-  while ((c = std::fgetc(stdin)) != EOF) {
+  while (inputOrNoStop() && (c = std::fgetc(stdin)) != EOF) {
     any = true;
     if (c == '\n') break;
     lastKept = kept + 1 < size;
     if (lastKept) buffer[kept++] = static_cast<char>(c);
+  }
+  // A line cut short by a stop signal is no answer.
+  if (c != '\n' && stopSignal() != 0) {
+    kept = 0;
+    any = false;
   }
   // A line from a DOS-style terminal or a CRLF file ends in "\r\n": drop the '\r'.
   if (c == '\n' && lastKept && buffer[kept - 1] == '\r') --kept;

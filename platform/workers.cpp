@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/host/host.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
 namespace {
@@ -141,8 +142,11 @@ WorkerProcesses::Answer WorkerProcesses::next() {
     if (workers_[static_cast<std::size_t>(index)].broken) return ended(index);
   std::vector<bool> ready;
   while (true) {
+    // A stop signal wakes the wait, is passed on, and the answers are awaited as before.
+    if (!stopPassedOn_ && stopSignal() != 0) passStopOn();
     const int count = currentHost().waitForChannels(channels, ready);
     if (count < 0 && errno == EINTR) continue;
+    if (count == 0) continue;
     for (std::size_t p = 0; p < channels.size(); ++p) {
       if (count > 0 && !ready[p]) continue;
       const int index = indexes[p];
@@ -156,6 +160,12 @@ WorkerProcesses::Answer WorkerProcesses::next() {
       return answer;
     }
   }
+}
+
+void WorkerProcesses::passStopOn() {
+  stopPassedOn_ = true;
+  for (const Worker& w : workers_)
+    if (w.pid > 0) currentHost().passStopRequest(w.pid, stopSignal());
 }
 
 WorkerProcesses::Answer WorkerProcesses::ended(int index) {

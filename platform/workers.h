@@ -51,7 +51,10 @@ class WorkerProcesses {
   // has ended or the request could not be sent; next() then reports it as ended.
   bool send(int worker, const std::string& request);
   // Waits for the answer of one of the workers serving a request (or for the end
-  // of one of them). Only to be called while some worker serves a request.
+  // of one of them). Only to be called while some worker serves a request. The
+  // first stop signal of this process (platform/stop_signals.h), once seen here,
+  // is sent on to every worker, so that a signal sent to this process alone stops
+  // the drawings in hand just as a Ctrl-C at the terminal does.
   Answer next();
   // Closes every channel and waits for every worker to end.
   void stop();
@@ -64,8 +67,10 @@ class WorkerProcesses {
     bool broken = false;  // its last request could not be sent
   };
   Answer ended(int index);
+  void passStopOn();
 
   std::vector<Worker> workers_;
+  bool stopPassedOn_ = false;
 };
 
 }  // namespace platform

@@ -172,7 +172,8 @@ class Host {
   virtual int64_t send(int channel, const void* data, std::size_t size) = 0;
   virtual int64_t receive(int channel, void* into, std::size_t size) = 0;
   // Waits until at least one channel can be read (or has ended); ready[i] tells
-  // which. -1 on failure (EINTR included).
+  // which. -1 on failure (EINTR included). 0, nothing ready, when a stop request
+  // came during the wait or since the last wait.
   virtual int waitForChannels(const std::vector<int>& channels, std::vector<bool>& ready) = 0;
   // Waits for a worker's end: its exit code, or 128 + the signal that ended it.
   virtual int waitForWorker(int64_t id, int& status) = 0;
@@ -195,6 +196,23 @@ class Host {
   // 0 when this process may write the file (its effective user and groups), -1
   // with errno (EACCES, EPERM for an immutable file, EROFS) when not.
   virtual int mayWrite(const std::string& path) = 0;
+  // Stop requests: the signals that ask the program to stop (SIGINT, SIGTERM and
+  // SIGHUP on POSIX). From catchStopRequests on, the first one is noted and no
+  // other system call fails with EINTR because of them; a second one ends the
+  // process by its default action, except in a worker process, which only notes
+  // them (the terminal sends Ctrl-C to the workers too, and the program passes
+  // its own request on: neither may end a worker in the middle of its drawing).
+  // A worker started later catches them too. A signal ignored when the program
+  // started stays ignored.
+  virtual void catchStopRequests() = 0;
+  // The first stop request's signal number, 0 while none has come. Safe to call
+  // often (between records of a copy).
+  virtual int stopRequest() = 0;
+  // Sends a stop request (its signal number) on to a worker process.
+  virtual int passStopRequest(int64_t worker, int signal) = 0;
+  // Waits until standard input can be read (or has ended): 1; 0 when a stop
+  // request came during the wait or since the last wait; -1 on failure.
+  virtual int waitForConsoleInput() = 0;
 };
 
 // The host in use: the POSIX host (the Windows host on Windows) unless useHost

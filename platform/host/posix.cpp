@@ -93,6 +93,123 @@ int streamClose(void* c) {
   return s->calls.close(s->cookie);
 }
 
+// Stop requests. The handler notes the first signal and writes a byte to a pipe
+// of this process, which wakes the waits (both async-signal-safe); the waits
+// empty the pipe. A second signal ends the process by the default action unless
+// the process is a worker.
+namespace stop {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<int> gFirst{0};
+std::atomic<int> gCount{0};
+std::atomic<bool> gEndOnSecond{true};
+std::atomic<int> gWakeWrite{-1};  // -1 while no handler is installed
+int gWakeRead = -1;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler may only touch lock-free atomics");
+
+void onSignal(int signal) {
+  const int savedErrno = errno;
+  int none = 0;
+  gFirst.compare_exchange_strong(none, signal);
+  if (gCount.fetch_add(1) > 0 && gEndOnSecond.load()) {
+    // The signal is blocked while its handler runs: its default action ends the
+    // process as soon as the handler returns.
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+  }
+  const int wake = gWakeWrite.load();
+  if (wake >= 0) {
+    const char byte = 1;
+    // A full pipe is readable already: nothing is lost when the write fails.
+    [[maybe_unused]] const ssize_t written = ::write(wake, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+bool caught() { return gWakeWrite.load() >= 0; }
+
+// A pipe closed at exec whose ends never block.
+bool openWakePipe() {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  for (int fd : ends) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  gWakeRead = ends[0];
+  gWakeWrite.store(ends[1]);
+  return true;
+}
+
+void install() {
+  if (caught() || !openWakePipe()) return;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int s : kSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kSignals) {
+    struct sigaction before {};
+    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+// Empties the pipe; true when it held a wake.
+bool takeWake() {
+  char bytes[64];
+  bool woken = false;
+  while (::read(gWakeRead, bytes, sizeof bytes) > 0) woken = true;
+  return woken;
+}
+
+// Held back around a fork, until the child has a pipe of its own (the parent's
+// would wake the parent).
+class Held {
+ public:
+  Held() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &before_);
+  }
+  ~Held() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+void inWorker() {
+  const int write = gWakeWrite.load();
+  if (write < 0) return;
+  gEndOnSecond.store(false);
+  gWakeWrite.store(-1);
+  ::close(write);
+  ::close(gWakeRead);
+  gWakeRead = -1;
+  openWakePipe();
+}
+
+// Polls the descriptors and, when stop requests are caught, the wake pipe (last);
+// 0 when woken by a stop request.
+int pollOrWake(std::vector<pollfd>& polled) {
+  const bool wakes = caught();
+  if (wakes) polled.push_back(pollfd{gWakeRead, POLLIN, 0});
+  const int count = poll(polled.data(), polled.size(), -1);
+  if (!wakes) return count;
+  const bool woken = polled.back().revents != 0 && takeWake();
+  polled.pop_back();
+  if (count < 0) return -1;
+  return woken ? 0 : count;
+}
+
+}  // namespace stop
+
 class PosixHost final : public Host {
  public:
   int open(const std::string& path, unsigned how, uint32_t permissions) override {
@@ -268,6 +385,7 @@ class PosixHost final : public Host {
     const pid_t parent = getpid();
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+    std::unique_ptr<stop::Held> held(new stop::Held);
     const pid_t pid = fork();
     if (pid < 0) {
       ::close(ends[0]);
@@ -275,6 +393,8 @@ class PosixHost final : public Host {
       return -1;
     }
     if (pid == 0) {
+      stop::inWorker();
+      held.reset();
 #ifdef __linux__
       prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
@@ -296,9 +416,9 @@ class PosixHost final : public Host {
   int waitForChannels(const std::vector<int>& channels, std::vector<bool>& ready) override {
     std::vector<pollfd> polled;
     for (int channel : channels) polled.push_back(pollfd{channel, POLLIN, 0});
-    const int count = poll(polled.data(), polled.size(), -1);
-    if (count < 0) return -1;
     ready.assign(channels.size(), false);
+    const int count = stop::pollOrWake(polled);
+    if (count <= 0) return count;
     for (std::size_t i = 0; i < polled.size(); ++i) ready[i] = polled[i].revents != 0;
     return count;
   }
@@ -314,6 +434,16 @@ class PosixHost final : public Host {
     return 0;
   }
   void onEveryFork(void (*handler)()) override { pthread_atfork(nullptr, nullptr, handler); }
+  void catchStopRequests() override { stop::install(); }
+  int stopRequest() override { return stop::gFirst.load(); }
+  int passStopRequest(int64_t worker, int signal) override {
+    return kill(static_cast<pid_t>(worker), signal);
+  }
+  int waitForConsoleInput() override {
+    std::vector<pollfd> polled{pollfd{STDIN_FILENO, POLLIN, 0}};
+    const int count = stop::pollOrWake(polled);
+    return count > 0 ? 1 : count;
+  }
   [[noreturn]] void exitNow(int status) override { _exit(status); }
 };
 

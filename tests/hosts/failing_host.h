@@ -58,7 +58,7 @@ inline SharedCounts* mapSharedCounts() {
 // something, not the ones that only tell the layer about the host.
 inline bool counted(Call c) {
   return c != Call::onEveryFork && c != Call::exitNow && c != Call::standardOutput &&
-         c != Call::isTerminal && c != Call::processorCount;
+         c != Call::isTerminal && c != Call::processorCount && c != Call::stopRequest;
 }
 
 inline bool isWrite(Call c) {

@@ -24,7 +24,9 @@ namespace test_host {
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
                   X(isTerminal) X(captureStandardOutput) X(processorCount) X(startWorker) X(send) X(receive)     \
                       X(waitForChannels) X(waitForWorker) X(onEveryFork) X(exitNow) X(lockExclusive) X(unlock) \
-                          X(duplicate) X(lockAlone) X(mayWrite)
+                          X(duplicate) X(lockAlone) X(mayWrite) \
+                          X(catchStopRequests) X(stopRequest) X(passStopRequest)               \
+                              X(waitForConsoleInput)
 
 enum class Call {
 #define TEST_HOST_ENUM(name) name,
@@ -246,6 +248,25 @@ class ForwardingHost : public platform::Host {
         pass(Call::waitForWorker, a, [&] { return real().waitForWorker(id, status); }));
   }
   void onEveryFork(void (*handler)()) override { real().onEveryFork(handler); }
+  void catchStopRequests() override {
+    Args a;
+    pass(Call::catchStopRequests, a, [&] {
+      real().catchStopRequests();
+      return 0;
+    });
+  }
+  // Asked between the records of a copy: passed on without counting.
+  int stopRequest() override { return real().stopRequest(); }
+  int passStopRequest(int64_t worker, int signal) override {
+    Args a;
+    return static_cast<int>(
+        pass(Call::passStopRequest, a, [&] { return real().passStopRequest(worker, signal); }));
+  }
+  int waitForConsoleInput() override {
+    Args a;
+    return static_cast<int>(
+        pass(Call::waitForConsoleInput, a, [&] { return real().waitForConsoleInput(); }));
+  }
   [[noreturn]] void exitNow(int status) override {
     real().exitNow(status);
     std::abort();  // not reached: the real host's exitNow does not return
