@@ -42,8 +42,10 @@ using Clock = std::chrono::steady_clock;
 // the sanitizer builds, whose program is many times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int64_t kLargeSize = 8 << 20;
+constexpr int kSmallBefore = 12, kSmallAfter = 36;
 #else
 constexpr int64_t kLargeSize = 32 << 20;
+constexpr int kSmallBefore = 30, kSmallAfter = 80;
 #endif
 constexpr int64_t kInFlight = 2 << 20;
 constexpr auto kPatience = std::chrono::seconds(60);
@@ -231,11 +233,11 @@ TEST_P(StopSignalBatchTest, StopsAndSaysWhatWasDone) {
   makeDir(dir + "orig");
   std::map<std::string, std::string> original;
   std::vector<std::string> names;
-  for (int i = 0; i < 110; ++i) {
-    const char group = i < 30 ? 'a' : 'c';
+  for (int i = 0; i < kSmallBefore + kSmallAfter; ++i) {
+    const char group = i < kSmallBefore ? 'a' : 'c';
     names.push_back(std::string(1, group) + std::to_string(100 + i) + ".dwg");
   }
-  names.insert(names.begin() + 30, {"b1.dwg", "b2.dwg"});
+  names.insert(names.begin() + kSmallBefore, {"b1.dwg", "b2.dwg"});
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool large = names[i][0] == 'b';
     ASSERT_TRUE(generated::make(at(dir + "orig/" + names[i]), static_cast<int16_t>(i % 5),
@@ -288,8 +290,8 @@ TEST_P(StopSignalBatchTest, StopsAndSaysWhatWasDone) {
   // One drawing after the other, every copy before the one in hand was finished
   // and put in place, and nothing after it was started.
   if (std::string(c.workers) == "1") {
-    EXPECT_EQ(report.processed.size(), 31u);
-    EXPECT_EQ(done, 30);
+    EXPECT_EQ(report.processed.size(), kSmallBefore + 1u);
+    EXPECT_EQ(done, kSmallBefore);
   }
 }
 
@@ -310,7 +312,7 @@ TEST_F(StopSignalTest, SecondSignalEndsAtOnceAndLosesNoDrawing) {
   const std::string dir = ram.mounted() ? "ram/" : "";
   makeDir(dir + "run");
   std::map<std::string, std::string> original;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < kSmallBefore + 10; ++i) {
     const std::string name = "d" + std::to_string(100 + i) + ".dwg";
     ASSERT_TRUE(generated::make(at(dir + "run/" + name), static_cast<int16_t>(i % 5),
                                 i % 10 == 3 ? kLargeSize : 0, i + 1));
