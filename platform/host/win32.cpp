@@ -553,6 +553,12 @@ class WindowsHost final : public Host {
     if (attributes == INVALID_FILE_ATTRIBUTES) return failLast();
     return (attributes & FILE_ATTRIBUTE_READONLY) ? fail(EACCES) : 0;
   }
+  // Stop requests are not caught on Windows yet: Ctrl-C ends the program by the
+  // system's default, as a kill does on POSIX (every drawing stays whole).
+  void catchStopRequests() override {}
+  int stopRequest() override { return 0; }
+  int passStopRequest(int64_t, int) override { return fail(ENOSYS); }
+  int waitForConsoleInput() override { return 1; }  // the read itself waits
 
  private:
   // Sets the attributes; times of 0 stay as they are.
