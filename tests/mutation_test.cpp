@@ -238,14 +238,14 @@ class MutantSet {
                              !definitions || e.type != kTypeBlock});
           targets.push_back({"past the end", size() + 100 - base, true});
         }
-        for (const auto& [what, address, mustRefuse] : targets)
+        for (const Target& target : targets)
           change("jump", std::string(definitions ? "definition " : "") + "entity at " +
-                             hex(e.offset) + " jumps to " + what,
+                             hex(e.offset) + " jumps to " + target.what,
                  [&](std::string& b) {
                    b[e.offset] = static_cast<char>(kTypeJump);
-                   dmap::putLong(b, e.offset + 4, address);
+                   dmap::putLong(b, e.offset + 4, target.address);
                  },
-                 mustRefuse);
+                 target.mustRefuse);
       }
     }
   }
