@@ -3,7 +3,8 @@
 # bin/ and runs from there, and its man page lands in share/man/man1, is found
 # by `man` through that folder, renders without a warning, carries the
 # program's version, and names every switch that the command's usage text names
-# (and --help and --version).
+# (and --help and --version) and every exit status its usage text lists. The
+# installed talviren-refs reports on a drawing.
 #   install_test.sh BUILD_DIR COMMAND...
 set -euo pipefail
 build=$1
@@ -34,13 +35,44 @@ for command in "$@"; do
   tail -1 <<<"$rendered" | grep -qF "$number" || fail "$command(1) is not of version $number"
 
   # The switches: DOS switches (/A), @, long and short options, as the usage
-  # text writes them; each must start an entry of the page.
-  switches=$( (grep -oE '(^|[][ (|,])(/[A-Z?]|@|--?[a-zA-Z][-a-zA-Z]*)' <<<"$usage" || true) |
+  # text writes them; a command with an OPTIONS section (talviren-refs) has
+  # only long and short options, and its text may speak of another command's
+  # DOS switches. Each must start an entry of the page, or follow a short
+  # option there ("-r, --recursive"); an option must end where its entry's
+  # word ends.
+  pattern='/[A-Z?]|@|--?[a-zA-Z][-a-zA-Z]*'
+  grep -q '^OPTIONS$' <<<"$usage" && pattern='--?[a-zA-Z][-a-zA-Z]*'
+  switches=$( (grep -oE "(^|[][ (|,])($pattern)" <<<"$usage" || true) |
              sed -E 's/^[][ (|,]//' | sort -u)
   [ -n "$switches" ] || fail "no switch found in the usage text of $command"
   for switch in $switches --help --version; do
-    grep -qE "^ +$(sed 's/[][\.*^$?/]/\\&/g' <<<"$switch")" <<<"$rendered" ||
-      fail "$command(1) has no entry for $switch"
+    escaped=$(sed 's/[][\.*^$?/]/\\&/g' <<<"$switch")
+    [ "${switch:0:1}" = - ] && escaped="(-[a-zA-Z], )?$escaped([ ,=]|\$)"
+    grep -qE "^ +$escaped" <<<"$rendered" || fail "$command(1) has no entry for $switch"
   done
-  echo "$command: installed, man page renders, $(wc -w <<<"$switches") switches of the usage text named"
+
+  # The exit statuses the usage text lists (a line "    64  ..." under EXIT
+  # STATUS) each start an entry of the page's EXIT STATUS section.
+  statuses=$(awk '/^[A-Z]/ { inside = ($0 == "EXIT STATUS"); next }
+                  inside && /^ +[0-9]+ / { print $1 }' <<<"$usage")
+  pageStatuses=$(awk '/^[A-Z]/ { inside = ($0 == "EXIT STATUS"); next }
+                      inside && /^ +[0-9]+( |$)/ { print $1 }' <<<"$rendered")
+  for status in $statuses; do
+    grep -qxF "$status" <<<"$pageStatuses" || fail "$command(1) has no entry for exit status $status"
+  done
+  echo "$command: installed, man page renders, $(wc -w <<<"$switches") switches" \
+    "and $(wc -w <<<"$statuses") exit statuses of the usage text named"
 done
+
+# The installed talviren-refs reads a drawing: its fonts and xref are missing
+# here, which is exit status 1.
+refs=$tmp/usr/bin/talviren-refs
+[ -x "$refs" ] || fail "talviren-refs is not installed in bin/"
+mkdir "$tmp/work"
+"$build/mkdrawing" -v AC1009 -n 30 "$tmp/work/plan.dwg"
+status=0
+out=$(cd "$tmp/work" && TALVIREN_WORKERS=1 "$refs" plan.dwg) || status=$?
+[ "$status" = 1 ] || fail "the installed talviren-refs exited $status, not 1 (missing): $out"
+grep -qE '^plan\.dwg +AC1009$' <<<"$out" || fail "the report does not name the drawing: $out"
+[ "$(grep -c ' missing$' <<<"$out")" = 5 ] || fail "the report does not give 4 fonts and an xref missing: $out"
+echo "the installed talviren-refs reported on a drawing (exit status 1: names missing)"

@@ -3,7 +3,8 @@
 # it holds the commands and their man pages, is of the program's version,
 # depends on the package of every shared library the commands load, and,
 # unpacked into a temporary root, runs: the installed talviren rewrites a
-# drawing and keeps the original as the backup.
+# drawing and keeps the original as the backup, and the installed talviren-refs
+# reports its names missing, then found once the files are there.
 #   package_test.sh BUILD_DIR COMMAND...
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -53,4 +54,20 @@ grep -q "Total number of drawings processed: 1" <<<"$out" || fail "unexpected ou
 cmp -s "$tmp/original.dwg" "$tmp/work/plan.bk1" || fail "the backup is not the original drawing"
 names=$(cd "$tmp/work" && "$build/dwgnames" plan.dwg)
 grep -q "font: ROMANS.SHX" <<<"$names" || fail "the drawing was not rewritten under /X: $names"
-echo "package $(basename "$deb"): Depends: $depends; the installed talviren rewrote a drawing"
+
+# The names /X left are bare: fonts and the xref are looked for beside the
+# drawing, where they are missing (exit status 1) until the files are there.
+refs=$tmp/root/usr/bin/talviren-refs
+[ -x "$refs" ] || fail "the package lacks usr/bin/talviren-refs"
+status=0
+out=$(cd "$tmp/work" && TALVIREN_WORKERS=1 "$refs" --csv plan.dwg) || status=$?
+[ "$status" = 1 ] || fail "the installed talviren-refs exited $status, not 1 (missing): $out"
+[ "$(grep -c ',missing,' <<<"$out")" = 5 ] || fail "the report does not give 4 fonts and an xref missing: $out"
+touch "$tmp"/work/{romans,txt,italic,gothic}.shx
+cp "$tmp/original.dwg" "$tmp/work/base.dwg"
+out=$(cd "$tmp/work" && TALVIREN_WORKERS=1 "$refs" plan.dwg) ||
+  fail "the installed talviren-refs did not exit 0 with every file there: $out"
+[ "$(grep -c ' found ' <<<"$out")" = 5 ] || fail "the report does not give 5 names found: $out"
+grep -qF " found $tmp/work/base.dwg" <<<"$out" || fail "the xref is not found beside the drawing: $out"
+echo "package $(basename "$deb"): Depends: $depends; the installed talviren rewrote a drawing," \
+  "the installed talviren-refs reported its names"
