@@ -167,6 +167,9 @@ class Host {
   // Starts a worker process: a copy of this one that runs `body` with its end of
   // a new two-way channel and ends with body's result; it is killed when this
   // process dies. In the worker, `closeInChild` lists descriptors it must not keep.
+  // A host that cannot copy a process (Windows) starts the program again instead,
+  // which runs as this one did (changing nothing) up to its own call of
+  // startWorker, and runs `body` there.
   virtual int startWorker(const std::function<int(int channel)>& body,
                           const std::vector<int>& closeInChild, HostWorker& started) = 0;
   virtual int64_t send(int channel, const void* data, std::size_t size) = 0;

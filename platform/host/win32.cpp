@@ -6,8 +6,9 @@
 // system's wide characters behind them. A name the code
 // page cannot spell is listed by its short name, or not at all when the file
 // system keeps none. Descriptors are the C library's, over handles opened so that
-// open files may be renamed and deleted (as on POSIX). Worker processes are not
-// made here (startWorker fails and a batch runs in one process).
+// open files may be renamed and deleted (as on POSIX). A worker process is this
+// program started again (platform/win32/processes.h), which changes no file
+// until it comes to serve.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -24,12 +25,14 @@
 
 #include "platform/host/host.h"
 #include "platform/win32/files.h"
+#include "platform/win32/processes.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t kLargestCall = 1u << 30;
+constexpr int kNoChannel = 120;  // exit code of a worker whose pipe is gone
 constexpr std::size_t kLongestName = 255;  // characters of one name of a path
 
 struct ErrorCode {
@@ -57,6 +60,14 @@ constexpr ErrorCode kErrors[] = {
 int fail(int error) {
   errno = error;
   return -1;
+}
+
+// A worker that has not come to serve yet repeats what its starter did before
+// it started workers: that must change nothing, and the host makes sure of it.
+bool mayNotChange() {
+  if (!win32::workerBeforeServing()) return false;
+  errno = EACCES;
+  return true;
 }
 
 // The system's last error as the POSIX error number the layer tells apart.
@@ -201,9 +212,10 @@ const bool kBinaryStandardStreams = [] {
 class WindowsHost final : public Host {
  public:
   int open(const std::string& path, unsigned how, uint32_t permissions) override {
+    const bool writes = how & (kOpenReadWrite | kOpenWrite);
+    if ((writes || (how & (kOpenCreate | kOpenTruncate))) && mayNotChange()) return -1;
     std::wstring wide;
     if (!widePath(path, wide)) return -1;
-    const bool writes = how & (kOpenReadWrite | kOpenWrite);
     DWORD access = FILE_READ_ATTRIBUTES | ((how & kOpenWrite) ? 0 : GENERIC_READ);
     if (writes) access |= GENERIC_WRITE | FILE_WRITE_ATTRIBUTES;
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;  // folders open too
@@ -301,6 +313,7 @@ class WindowsHost final : public Host {
   int syncData(int fd) override { return sync(fd); }
   void startWriteback(int) override {}
   int resize(int fd, int64_t size) override {
+    if (mayNotChange()) return -1;
     HANDLE handle;
     if (!handleFor(fd, handle)) return -1;
     FILE_END_OF_FILE_INFO end;
@@ -325,6 +338,7 @@ class WindowsHost final : public Host {
     return result;
   }
   int setModified(int fd, int64_t seconds) override {
+    if (mayNotChange()) return -1;
     HANDLE handle;
     if (!handleFor(fd, handle)) return -1;
     const FILETIME time = win32::fileTimeOf(seconds);
@@ -332,6 +346,7 @@ class WindowsHost final : public Host {
   }
   // The owner's write bit is the read-only attribute; Windows keeps no other bits.
   int setPermissions(int fd, uint32_t permissions) override {
+    if (mayNotChange()) return -1;
     HANDLE handle;
     if (!handleFor(fd, handle)) return -1;
     FILE_BASIC_INFO basic;
@@ -349,6 +364,7 @@ class WindowsHost final : public Host {
   // mark is taken off for the rename and put back on the old file afterwards
   // (through a handle, whatever names it then: a backup made as a second name).
   int rename(const std::string& from, const std::string& to) override {
+    if (mayNotChange()) return -1;
     std::wstring source, target;
     if (!widePath(from, source) || !widePath(to, target)) return -1;
     if (win32::replaceName(source, target)) return 0;
@@ -378,16 +394,19 @@ class WindowsHost final : public Host {
   }
   // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing name itself.
   int renameNoReplace(const std::string& from, const std::string& to) override {
+    if (mayNotChange()) return -1;
     std::wstring source, target;
     if (!widePath(from, source) || !widePath(to, target)) return -1;
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : failLast();
   }
   int link(const std::string& from, const std::string& to) override {
+    if (mayNotChange()) return -1;
     std::wstring source, target;
     if (!widePath(from, source) || !widePath(to, target)) return -1;
     return CreateHardLinkW(target.c_str(), source.c_str(), nullptr) ? 0 : failLast();
   }
   int remove(const std::string& path) override {
+    if (mayNotChange()) return -1;
     std::wstring wide;
     if (!widePath(path, wide)) return -1;
     return DeleteFileW(wide.c_str()) ? 0 : failLast();
@@ -509,13 +528,29 @@ class WindowsHost final : public Host {
     const unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? static_cast<int>(count) : 1;
   }
-  int startWorker(const std::function<int(int)>&, const std::vector<int>&, HostWorker&) override {
-    return fail(ENOSYS);
+  // In a worker, its own first start of a worker is where it serves its pipe.
+  int startWorker(const std::function<int(int)>& body, const std::vector<int>&,
+                  HostWorker& started) override {
+    if (win32::workerBeforeServing()) {
+      const int channel = win32::takeWorkerChannel();
+      exitNow(channel < 0 ? kNoChannel : body(channel));
+    }
+    int64_t id = -1;
+    int channel = -1;
+    if (!win32::startWorkerProcess(id, channel)) return -1;
+    started = HostWorker{id, channel};
+    return 0;
   }
-  int64_t send(int, const void*, std::size_t) override { return fail(ENOSYS); }
-  int64_t receive(int, void*, std::size_t) override { return fail(ENOSYS); }
-  int waitForChannels(const std::vector<int>&, std::vector<bool>&) override { return fail(ENOSYS); }
-  int waitForWorker(int64_t, int&) override { return fail(ENOSYS); }
+  int64_t send(int channel, const void* data, std::size_t size) override {
+    return win32::sendOn(channel, data, size);
+  }
+  int64_t receive(int channel, void* into, std::size_t size) override {
+    return win32::receiveOn(channel, into, size);
+  }
+  int waitForChannels(const std::vector<int>& channels, std::vector<bool>& ready) override {
+    return win32::waitForPipes(channels, ready);
+  }
+  int waitForWorker(int64_t id, int& status) override { return win32::waitForProcess(id, status); }
   void onEveryFork(void (*)()) override {}  // Windows makes no copies of a process
   [[noreturn]] void exitNow(int status) override { _exit(status); }
 

@@ -15,6 +15,7 @@
 #include "exe_runner.h"
 #include "generated_drawing.h"
 #include "platform/win32/files.h"
+#include "platform_fixture.h"
 #include "temp_folder.h"
 
 namespace {
@@ -120,6 +121,41 @@ TEST_F(WindowsProgramTest, NameOutsideTheCodePageGoesByItsShortName) {
   EXPECT_NE(run.out.find("Total number of drawings processed: 1"), std::string::npos) << run.out;
   EXPECT_NE(read(wide), before);
   EXPECT_TRUE(exists(wide));
+  EXPECT_FALSE(anyEnding(L".$$$"));
+}
+
+// A run that asks nothing copies on worker processes (this program started
+// again): every drawing is rewritten once, as a run in one process rewrites it,
+// and each is shown on a line of its own as the batch on workers shows them.
+TEST_F(WindowsProgramTest, WorkerProcessesRewriteEveryDrawingOnce) {
+  constexpr int kDrawings = 6;
+  ASSERT_TRUE(CreateDirectoryW(at(L"alone").c_str(), nullptr));
+  for (int i = 1; i <= kDrawings; ++i) {
+    const std::wstring name = L"D" + std::to_wstring(i) + L".DWG";
+    makeDrawing(name, static_cast<uint64_t>(i));
+    ASSERT_TRUE(CopyFileW(at(name).c_str(), at(L"alone\\" + name).c_str(), TRUE));
+  }
+  exe::Run workers, alone;
+  {
+    ScopedEnv three("TALVIREN_WORKERS", "3");
+    workers = talviren({"*.DWG", "/A"});
+  }
+  {
+    ScopedEnv one("TALVIREN_WORKERS", "1");
+    alone = exe::talviren(dosDir_ + "\\alone", {"*.DWG", "/A"});
+  }
+  ASSERT_EQ(workers.status, 0) << workers.out;
+  ASSERT_EQ(alone.status, 0) << alone.out;
+  EXPECT_NE(workers.out.find("Total number of drawings processed: 6"), std::string::npos) << workers.out;
+  for (int i = 1; i <= kDrawings; ++i) {
+    const std::wstring name = L"D" + std::to_wstring(i) + L".DWG";
+    SCOPED_TRACE(i);
+    EXPECT_NE(workers.out.find("Processing " + dosDir_.substr(0, 2) + "D" + std::to_string(i) + ".DWG\n"),
+              std::string::npos)
+        << workers.out;
+    EXPECT_EQ(read(name), read(L"alone\\" + name));
+    EXPECT_TRUE(exists(L"D" + std::to_wstring(i) + L".BK1"));
+  }
   EXPECT_FALSE(anyEnding(L".$$$"));
 }
 
