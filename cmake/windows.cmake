@@ -16,7 +16,7 @@ include(${CMAKE_SOURCE_DIR}/tests/windows/portable_tests.cmake)
 file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
 list(TRANSFORM TALVIREN_PORTABLE_TESTS PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(talviren_windows_tests ${WINDOWS_TEST_SOURCES} ${TALVIREN_PORTABLE_TESTS})
-target_link_libraries(talviren_windows_tests PRIVATE talviren_tools gtest_main)
+target_link_libraries(talviren_windows_tests PRIVATE talviren_tools talviren_refs gtest_main)
 target_include_directories(talviren_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # GCC 12 sees a vector's insert of the tests' fixtures write past its end when it
 # inlines it at -O3 (a known false warning of that compiler).
@@ -24,13 +24,15 @@ target_compile_options(talviren_windows_tests PRIVATE -Wno-array-bounds -Wno-str
 # The program beside the tests; under wine the Linux file system is drive Z:.
 set(samples_dir ${CMAKE_SOURCE_DIR}/../shared/samples)
 set(program $<TARGET_FILE:talviren>)
+set(refs_program $<TARGET_FILE:talviren-refs>)
 if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
   set(samples_dir Z:${samples_dir})
   set(program Z:${program})
+  set(refs_program Z:${refs_program})
 endif()
 target_compile_definitions(talviren_windows_tests PRIVATE
-  TALVIREN_EXE="${program}" TALVIREN_SAMPLES_DIR="${samples_dir}")
-add_dependencies(talviren_windows_tests talviren)
+  TALVIREN_EXE="${program}" TALVIREN_REFS_EXE="${refs_program}" TALVIREN_SAMPLES_DIR="${samples_dir}")
+add_dependencies(talviren_windows_tests talviren talviren-refs)
 
 set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all)
 add_test(NAME WindowsHost.WinePrefix COMMAND wineboot --init)

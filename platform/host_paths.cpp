@@ -16,7 +16,8 @@ std::string dosNameOfHostPath(const std::string& hostPath) {
     if (here.empty()) return {};
     path = std::filesystem::path(here) / path;
   }
-  std::string normal = path.lexically_normal().string();
+  // With "/" between the names on every host (Windows writes "\\" otherwise).
+  std::string normal = path.lexically_normal().generic_string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   return resolve::dosPathOf(normal);
 }
