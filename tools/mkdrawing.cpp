@@ -2,7 +2,7 @@
 // writer (see tools/lib/drawing_maker.h), of a requested size or entity count,
 // deterministic from a seed. It streams: memory does not grow with the size.
 //
-//   mkdrawing [-v AC1009] [-s 200M | -n 5000] [-r seed] OUTPUT
+//   mkdrawing [-v AC1009] [-s 200M | -n 5000] [-r seed] [-b blocks] [-k] OUTPUT
 #include <cstdio>
 #include <string>
 
@@ -16,8 +16,10 @@ namespace {
 void usage() {
   std::fputs(
       "Usage: mkdrawing [-v AC1002|AC1003|AC1004|AC1006|AC1009] [-s SIZE[K|M|G] | -n ENTITIES]\n"
-      "                 [-r SEED] OUTPUT\n"
-      "  -s  size of the whole file (at most 2000M); -n  number of entities (default 200)\n",
+      "                 [-r SEED] [-b BLOCKS] [-k] OUTPUT\n"
+      "  -s  size of the whole file (at most 2000M); -n  number of entities (default 200)\n"
+      "  -b  block definitions beyond the fixed five (at most 32000), on top of the size\n"
+      "  -k  entities mostly of the smallest records (lines, points, vertices)\n",
       stderr);
 }
 
@@ -33,6 +35,12 @@ bool parseArguments(int argc, char** argv, tools::DrawingPlan& plan) {
       if (plan.targetSize > tools::kMaxDrawingSize) return false;
     } else if (a == "-n" && hasValue) {
       if (!tools::parseCount(argv[++i], plan.entityCount)) return false;
+    } else if (a == "-b" && hasValue) {
+      int64_t blocks = 0;
+      if (!tools::parseCount(argv[++i], blocks) || blocks > tools::kMaxExtraBlocks) return false;
+      plan.extraBlocks = static_cast<int32_t>(blocks);
+    } else if (a == "-k") {
+      plan.smallRecords = true;
     } else if (a == "-r" && hasValue) {
       if (!tools::parseSeed(argv[++i], plan.seed)) return false;
     } else if (!a.empty() && a[0] != '-' && plan.output.empty()) {

@@ -106,6 +106,11 @@ class Maker {
     a.endAngle = random_.real(3, 6);
     put();
   }
+  void point() {
+    startEntity(kPoint);
+    point3(rec_.entityData->point.point, 1000);
+    put();
+  }
   void text() {
     startEntity(kText);
     dwg::TextData& t = rec_.entityData->text;
@@ -116,11 +121,11 @@ class Maker {
     std::snprintf(t.text, sizeof t.text, "ROOM %d", random_.below(1000));
     put();
   }
-  void polyline() {
+  void polyline(int mostVertices = 7) {
     startEntity(kPolyline);
     rec_.entityData->polyline.flags = random_.chance(50) ? 1 : 0;
     put();
-    int vertices = 2 + random_.below(6);
+    int vertices = 2 + random_.below(mostVertices - 1);
     for (int i = 0; i < vertices; ++i) {
       startEntity(kVertex);
       point3(rec_.entityData->vertex.location, 1000);
@@ -178,7 +183,15 @@ class Maker {
     put();
   }
 
+  void smallEntity() {
+    int pick = random_.below(100);
+    if (pick < 40) return line();
+    if (pick < 65) return point();
+    polyline(40);
+  }
+
   void randomEntity() {
+    if (plan_.smallRecords) return smallEntity();
     int pick = random_.below(100);
     if (pick < 35) return line();
     if (pick < 50) return arc();
@@ -215,6 +228,12 @@ class Maker {
       std::snprintf(rec_.tableEntry->block.name, sizeof rec_.tableEntry->block.name, "%s",
                     kBlockNames[i]);
       if (i == kXref) rec_.tableEntry->block.flag = 0x04;
+      check(dwg::writeBlock(out_));
+    }
+    for (int32_t i = 1; i <= plan_.extraBlocks; ++i) {
+      clearEntry();
+      std::snprintf(rec_.tableEntry->block.name, sizeof rec_.tableEntry->block.name, "B%d",
+                    static_cast<int>(i));
       check(dwg::writeBlock(out_));
     }
     dwg::beginLayers(out_, 0);
@@ -295,9 +314,12 @@ class Maker {
   void openDefinition(int index) {
     dwg::beginBlockDefinition(out_, index);
     startEntity(kBlock);
+    char extraName[16];
+    std::snprintf(extraName, sizeof extraName, "B%d", index - blockCount() + 1);
+    const char* name = index < blockCount() ? kBlockNames[index] : extraName;
     std::snprintf(rec_.entityData->block.blockName, sizeof rec_.entityData->block.blockName,
-                  "%s", later(dwg::AC1009) ? kBlockNames[index] : "");
-    if (index == kXref)
+                  "%s", later(dwg::AC1009) ? name : "");
+    if (index == kXref && index < blockCount())
       std::snprintf(rec_.entityData->block.xrefPath, sizeof rec_.entityData->block.xrefPath,
                     "F:\\PROJ\\BASE.DWG");
     put();
@@ -334,6 +356,11 @@ class Maker {
       }
       closeDefinition();
     }
+    for (int32_t i = 0; i < plan_.extraBlocks && ok_; ++i) {
+      openDefinition(blockCount() + i);
+      line();
+      closeDefinition();
+    }
   }
 
   void storeHandleSeed() {
@@ -356,6 +383,7 @@ class Maker {
 bool makeDrawing(const DrawingPlan& plan) {
   if (plan.version < dwg::AC1002 || plan.version > dwg::AC1009) return false;
   if (plan.targetSize < 0 || plan.targetSize > kMaxDrawingSize) return false;
+  if (plan.extraBlocks < 0 || plan.extraBlocks > kMaxExtraBlocks) return false;
   dwg::resetDrawingDefaults();
   dwg::DrawingHandle out = dwg::createDrawing(plan.output.c_str(), plan.version, 0);
   if (out == 0) return false;

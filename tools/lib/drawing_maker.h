@@ -17,8 +17,17 @@ struct DrawingPlan {
   int64_t targetSize = 0;    // bytes of the whole file to aim for; 0 = use entityCount
   int64_t entityCount = 200;  // entities of the entities section (groups count as one)
   uint64_t seed = 1;
+  // Block definitions beyond the fixed ones (each a line and its ENDBLK, named
+  // B1, B2...). Their bytes come on top of targetSize.
+  int32_t extraBlocks = 0;
+  // Entities mostly of the smallest records: lines, points and polylines of many
+  // vertices.
+  bool smallRecords = false;
   std::string output;        // DOS name (a host path works as a name on drive C:)
 };
+
+// The most extraBlocks: a BLOCK table is counted in 16 bits.
+constexpr int32_t kMaxExtraBlocks = 32000;
 
 // The largest targetSize: file addresses are 32-bit signed longs.
 constexpr int64_t kMaxDrawingSize = 2000LL << 20;
