@@ -3,6 +3,15 @@
 // KiB, at most four of them waiting, so the caller goes on encoding while the
 // system copies the data into the file; reads, seeks to the end and the close
 // first wait for every chunk handed over.
+//
+// A read does not wait for the worker: it reads the file and lays over it the
+// chunks not yet written and the one being filled, so it sees every byte handed
+// to the stream. A small write away from the end of the data (the writer's
+// rewrite of a record it wrote earlier) goes into the chunk being filled when it
+// falls inside it, and otherwise straight into the file, after the chunks that
+// hold those bytes are written. Neither hands a chunk over, so a drawing of many
+// block definitions, each of which rewrites its BLOCK record, costs no more per
+// byte than any other.
 // A failed write is kept and makes every later call of the stream fail, the close
 // included, so no failure goes unreported. The worker also asks the system every
 // 4 MiB to start writing the file to the disk, and every 16 MiB a second thread
@@ -42,6 +51,19 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::size_t kMaxWaiting = 4;
 constexpr int64_t kWritebackStep = 4 << 20;
 constexpr int64_t kEarlySyncStep = 16 << 20;
+// A write away from the end of the data up to this size is written in place; a
+// larger one starts a chunk of its own.
+constexpr std::size_t kPatchBytes = 4096;
+// The bytes of the last read of the file are kept, up to date with every write:
+// the writer reads a record back, rewrites it and goes on at the end, and its
+// stream reads the block of the record again at each step. Small rewrites inside
+// them wait there until the kept bytes are given up, settled or closed.
+constexpr std::size_t kKeptReadBytes = 8192;
+// A read that the chunks or the kept bytes answer gives at most this much (the
+// stream asks again for more): the stream's seek reads
+// a whole buffer before the position it seeks to and goes on with a seek when it
+// gets less, as after a seek to the end of the data before the next write.
+constexpr std::size_t kMemoryReadBytes = 512;
 
 int syncData(int fd) {
   if (host::syncDescriptorData(fd)) return 0;
@@ -66,8 +88,18 @@ struct Output {
   int64_t position = 0;  // the stream's position as the caller sees it
   int64_t handed = 0;    // bytes the stream has handed over so far
   std::unique_ptr<Chunk> filling;
+  int64_t dataEnd = 0;   // where the next write in sequence goes (end of the last chunk)
+  int64_t size = 0;      // the file's size once every byte handed to the stream is in it
+  // The output's bytes [keptAt, keptAt + keptSize) as they stand now; those of
+  // [dirtyFrom, dirtyTo) are not yet in the file nor in a chunk.
+  std::unique_ptr<char[]> kept{new char[kKeptReadBytes]};
+  int64_t keptAt = 0;
+  std::size_t keptSize = 0;
+  int64_t dirtyFrom = 0;
+  int64_t dirtyTo = 0;
   // shared
   std::vector<std::unique_ptr<Chunk>> spare;
+  std::vector<const Chunk*> pending;  // handed over and not yet written, in that order
   std::size_t waiting = 0;
   bool syncing = false;  // an early sync of the file is queued or running
   int error = 0;
@@ -106,6 +138,7 @@ class Worker {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return out.waiting < kMaxWaiting; });
     ++out.waiting;
+    out.pending.push_back(chunk.get());
     jobs_.push_back({&out, std::move(chunk)});
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     work_.notify_one();
@@ -139,6 +172,27 @@ class Worker {
 
   int error(Output& out) {
     std::lock_guard<std::mutex> lock(mutex_);
+    return out.error;
+  }
+
+  // The chunks handed over and not yet written, oldest first; the kept error, or
+  // 0. Only the caller's thread reuses a chunk (take), so they stay valid while it
+  // reads them; the worker only reads them too.
+  int pendingChunks(Output& out, std::vector<const Chunk*>& chunks) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunks = out.pending;
+    return out.error;
+  }
+
+  // Waits until no chunk handed over holds a byte of [from, to); the kept error,
+  // or 0.
+  int settleRange(Output& out, int64_t from, int64_t to) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] {
+      return std::none_of(out.pending.begin(), out.pending.end(), [&](const Chunk* c) {
+        return c->offset < to && from < c->offset + static_cast<int64_t>(c->size);
+      });
+    });
     return out.error;
   }
 
@@ -185,6 +239,7 @@ class Worker {
       lock.lock();
       if (error != 0 && out.error == 0) out.error = error;
       if (out.sinceEarlySync >= kEarlySyncStep) startEarlySync(out);
+      out.pending.erase(std::find(out.pending.begin(), out.pending.end(), job.chunk.get()));
       out.spare.push_back(std::move(job.chunk));
       --out.waiting;
       done_.notify_all();
@@ -230,6 +285,19 @@ class Worker {
   bool stopping_ = false;
 };
 
+// Writes the kept bytes not yet in the file, once no chunk handed over holds any
+// of them (the kept bytes are newer); the kept error, or 0.
+int flushKept(Output& out) {
+  if (out.dirtyTo <= out.dirtyFrom) return 0;
+  const int64_t from = out.dirtyFrom, to = out.dirtyTo;
+  out.dirtyFrom = out.dirtyTo = 0;
+  int error = Worker::instance().settleRange(out, from, to);
+  if (error == 0)
+    error = writeAll(out.fd, out.kept.get() + (from - out.keptAt), static_cast<std::size_t>(to - from), from);
+  if (error != 0) Worker::instance().keep(out, error);
+  return error;
+}
+
 // Hands the chunk being filled to the worker.
 void handFilling(Output& out) {
   if (out.filling && out.filling->size > 0) Worker::instance().hand(out, std::move(out.filling));
@@ -237,6 +305,7 @@ void handFilling(Output& out) {
 
 // Every byte handed to the stream is in the file; the kept error, or 0.
 int settle(Output& out) {
+  flushKept(out);
   handFilling(out);
   return Worker::instance().settle(out);
 }
@@ -247,9 +316,52 @@ int fail(int error) {
   return -1;
 }
 
+int64_t chunkEnd(const Chunk& c) { return c.offset + static_cast<int64_t>(c.size); }
+
+// A small write away from the end of the data: into the chunk being filled when
+// it lies inside it, else into the file once no chunk handed over holds those
+// bytes. False when it is no such write.
+bool patchInPlace(Output& out, const char* data, std::size_t n, int& error) {
+  if (n > kPatchBytes || out.position == out.dataEnd) return false;
+  const int64_t end = out.position + static_cast<int64_t>(n);
+  if (out.filling) {
+    const Chunk& c = *out.filling;
+    if (out.position >= c.offset && end <= chunkEnd(c)) {
+      std::memcpy(out.filling->data.get() + (out.position - c.offset), data, n);
+      error = 0;
+      return true;
+    }
+    if (out.position < chunkEnd(c) && c.offset < end) return false;
+  }
+  error = 0;
+  if (out.position >= out.keptAt && end <= out.keptAt + static_cast<int64_t>(out.keptSize)) {
+    out.dirtyFrom = out.dirtyTo > out.dirtyFrom ? std::min(out.dirtyFrom, out.position) : out.position;
+    out.dirtyTo = std::max(out.dirtyTo, end);
+    return true;  // noteWrite has put the bytes there
+  }
+  error = Worker::instance().settleRange(out, out.position, end);
+  if (error == 0) error = writeAll(out.fd, data, n, out.position);
+  if (error != 0) Worker::instance().keep(out, error);
+  return true;
+}
+
+// Every write also goes into the kept bytes where it meets them, and may make the
+// file longer.
+void noteWrite(Output& out, const char* data, std::size_t n) {
+  const int64_t end = out.position + static_cast<int64_t>(n);
+  out.size = std::max(out.size, end);
+  const int64_t keptEnd = out.keptAt + static_cast<int64_t>(out.keptSize);
+  const int64_t from = std::max(out.position, out.keptAt);
+  const int64_t to = std::min(end, keptEnd);
+  if (from < to)
+    std::memcpy(out.kept.get() + (from - out.keptAt), data + (from - out.position),
+                static_cast<std::size_t>(to - from));
+}
+
 int64_t writeToOutput(void* cookie, const char* data, std::size_t n) {
   Output& out = *static_cast<Output*>(cookie);
   if (const int error = Worker::instance().error(out)) return fail(error);
+  noteWrite(out, data, n);
   if (out.handed < kDirectBytes && !out.filling) {
     if (const int error = writeAll(out.fd, data, n, out.position)) {
       Worker::instance().keep(out, error);
@@ -257,13 +369,18 @@ int64_t writeToOutput(void* cookie, const char* data, std::size_t n) {
     }
     out.handed += static_cast<int64_t>(n);
     out.position += static_cast<int64_t>(n);
+    out.dataEnd = std::max(out.dataEnd, out.position);
+    return static_cast<int64_t>(n);
+  }
+  if (int error = 0; patchInPlace(out, data, n, error)) {
+    if (error != 0) return fail(error);
+    out.position += static_cast<int64_t>(n);
     return static_cast<int64_t>(n);
   }
   out.handed += static_cast<int64_t>(n);
   std::size_t done = 0;
   while (done < n) {
-    if (out.filling && out.filling->offset + static_cast<int64_t>(out.filling->size) != out.position)
-      handFilling(out);
+    if (out.filling && chunkEnd(*out.filling) != out.position) handFilling(out);
     if (!out.filling) {
       out.filling = Worker::instance().take(out);
       out.filling->offset = out.position;
@@ -274,19 +391,85 @@ int64_t writeToOutput(void* cookie, const char* data, std::size_t n) {
     c.size += part;
     done += part;
     out.position += static_cast<int64_t>(part);
+    out.dataEnd = out.position;
     if (c.size == kChunkSize) handFilling(out);
   }
   return static_cast<int64_t>(n);
 }
 
+// Lays the bytes of the chunk that fall in [from, from + n) over data.
+void overlay(const Chunk& c, char* data, int64_t from, int64_t n) {
+  const int64_t start = std::max(c.offset, from);
+  const int64_t end = std::min(chunkEnd(c), from + n);
+  if (start < end)
+    std::memcpy(data + (start - from), c.data.get() + (start - c.offset), static_cast<std::size_t>(end - start));
+}
+
+// True when the chunks together hold every byte of [from, to).
+bool covered(const std::vector<const Chunk*>& chunks, int64_t from, int64_t to) {
+  for (bool found = true; from < to && found;) {
+    found = false;
+    for (const Chunk* c : chunks)
+      if (c->offset <= from && from < chunkEnd(*c)) {
+        from = chunkEnd(*c);
+        found = true;
+      }
+  }
+  return from >= to;
+}
+
+// The file's bytes with the chunks not yet written laid over them, oldest first
+// and the chunk being filled last: what the file will hold. A chunk the worker
+// finishes meanwhile is laid over all the same, so a read that meets its write
+// half done still gives its bytes. The file is not read when the chunks hold the
+// whole range.
+int64_t readThroughChunks(Output& out, char* data, std::size_t n, bool& readFile) {
+  std::vector<const Chunk*> chunks;
+  if (const int error = Worker::instance().pendingChunks(out, chunks)) return fail(error);
+  if (out.filling && out.filling->size > 0) chunks.push_back(out.filling.get());
+  int64_t end = std::min(out.position + static_cast<int64_t>(n), out.size);
+  int64_t got = 0;
+  readFile = !covered(chunks, out.position, end);
+  if (!readFile) end = std::min(end, out.position + static_cast<int64_t>(kMemoryReadBytes));
+  if (readFile) {
+    do {
+      got = currentHost().readAt(out.fd, data, n, out.position);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return got;
+  }
+  const int64_t length = std::max(got, end - out.position);
+  // Past the file's end, bytes no chunk holds are a gap the file will read as zeros.
+  if (readFile && length > got) std::memset(data + got, 0, static_cast<std::size_t>(length - got));
+  for (const Chunk* c : chunks) overlay(*c, data, out.position, length);
+  const int64_t from = std::max(out.position, out.keptAt);
+  const int64_t to = std::min(out.position + length, out.keptAt + static_cast<int64_t>(out.keptSize));
+  if (from < to)
+    std::memcpy(data + (from - out.position), out.kept.get() + (from - out.keptAt), static_cast<std::size_t>(to - from));
+  return length;
+}
+
 int64_t readFromOutput(void* cookie, char* data, std::size_t n) {
   Output& out = *static_cast<Output*>(cookie);
-  if (const int error = settle(out)) return fail(error);
-  int64_t got;
-  do {
-    got = currentHost().readAt(out.fd, data, n, out.position);
-  } while (got < 0 && errno == EINTR);
-  if (got > 0) out.position += got;
+  if (const int error = Worker::instance().error(out)) return fail(error);
+  const int64_t keptEnd = out.keptAt + static_cast<int64_t>(out.keptSize);
+  if (out.position >= out.keptAt && out.position < keptEnd) {
+    const std::size_t part = static_cast<std::size_t>(
+        std::min({keptEnd - out.position, static_cast<int64_t>(n), static_cast<int64_t>(kMemoryReadBytes)}));
+    std::memcpy(data, out.kept.get() + (out.position - out.keptAt), part);
+    out.position += static_cast<int64_t>(part);
+    return static_cast<int64_t>(part);
+  }
+  bool readFile = false;
+  const int64_t got = readThroughChunks(out, data, n, readFile);
+  if (got <= 0 || !readFile) {
+    if (got > 0) out.position += got;
+    return got;
+  }
+  if (const int error = flushKept(out)) return fail(error);
+  out.keptAt = out.position;
+  out.keptSize = std::min(static_cast<std::size_t>(got), kKeptReadBytes);
+  std::memcpy(out.kept.get(), data, out.keptSize);
+  out.position += got;
   return got;
 }
 
@@ -319,6 +502,7 @@ std::map<std::FILE*, Output*>& openOutputs() {
 int closeOutput(void* cookie) {
   std::unique_ptr<Output> out(static_cast<Output*>(cookie));
   openOutputs().erase(out->stream);
+  flushKept(*out);
   handFilling(*out);
   const int error = Worker::instance().quiesce(*out);
   const int closed = currentHost().close(out->fd);

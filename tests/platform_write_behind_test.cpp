@@ -31,8 +31,11 @@ class WriteBehindTest : public TempDirTest {};
 // as the drawing writer gives it, used as the drawing writer uses its output:
 // writes, seeks to a position or to the end, reads after a seek, and the
 // position asked right after a seek (the writer counts it on from there). Every
-// result is compared as it comes.
-void runSameOperations(std::FILE* behind, std::FILE* plain, unsigned seed) {
+// result is compared as it comes. With `pastFirstMiB`, the streams first get more
+// than the MiB written directly, so every operation meets chunks handed to the
+// worker, and some steps rewrite a record as the writer does for a BLOCK record:
+// read it back, write it again in place, go on at the end.
+void runSameOperations(std::FILE* behind, std::FILE* plain, unsigned seed, bool pastFirstMiB = false) {
   std::vector<char> bufferA(8192), bufferB(8192);
   ASSERT_EQ(std::setvbuf(behind, bufferA.data(), _IOFBF, bufferA.size()), 0);
   ASSERT_EQ(std::setvbuf(plain, bufferB.data(), _IOFBF, bufferB.size()), 0);
@@ -40,9 +43,38 @@ void runSameOperations(std::FILE* behind, std::FILE* plain, unsigned seed) {
   std::vector<char> data(300000), readA(70000), readB(70000);
   for (char& c : data) c = static_cast<char>(random());
   long position = 0, size = 0;  // counted as the writer counts them
+  if (pastFirstMiB) {
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), behind), data.size());
+      ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), plain), data.size());
+    }
+    position = size = static_cast<long>(4 * data.size());
+  }
   for (int step = 0; step < 400; ++step) {
     SCOPED_TRACE(step);
     const unsigned what = random() % 10;
+    if (pastFirstMiB && what == 9) {  // a record read back and rewritten in place
+      const long at = static_cast<long>(random() % static_cast<unsigned long>(size - 64));
+      char recordA[64], recordB[64];
+      for (std::FILE* f : {behind, plain}) ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
+      ASSERT_EQ(std::fread(recordA, 1, 45, behind), 45u);
+      ASSERT_EQ(std::fread(recordB, 1, 45, plain), 45u);
+      ASSERT_TRUE(std::equal(recordA, recordA + 45, recordB));
+      recordA[7] = static_cast<char>(random());
+      for (std::FILE* f : {behind, plain}) {
+        ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(recordA, 1, 45, f), 45u);
+      }
+      if (random() % 2) {  // a long read across the rewritten record
+        const long from = std::max(0L, at - static_cast<long>(random() % 40000));
+        for (std::FILE* f : {behind, plain}) ASSERT_EQ(std::fseek(f, from, SEEK_SET), 0);
+        const std::size_t a = std::fread(readA.data(), 1, 60000, behind);
+        ASSERT_EQ(a, std::fread(readB.data(), 1, 60000, plain));
+        ASSERT_TRUE(std::equal(readA.begin(), readA.begin() + static_cast<long>(a), readB.begin()));
+      }
+      for (std::FILE* f : {behind, plain}) ASSERT_EQ(std::fseek(f, position, SEEK_SET), 0);
+      continue;
+    }
     if (what < 5) {  // writes from a few bytes to several chunks
       const std::size_t n = random() % (what == 0 ? data.size() : 300);
       const std::size_t from = random() % (data.size() - n + 1);
@@ -83,6 +115,18 @@ TEST_F(WriteBehindTest, BehavesAsAnOrdinaryStream) {
     ASSERT_NE(behind, nullptr);
     ASSERT_NE(plain, nullptr);
     runSameOperations(behind, plain, seed);
+    EXPECT_TRUE(read("behind.dwg") == read("plain.dwg"));
+  }
+}
+
+TEST_F(WriteBehindTest, BehavesAsAnOrdinaryStreamPastTheFirstMiB) {
+  for (unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u}) {
+    SCOPED_TRACE(seed);
+    std::FILE* behind = platform::openWriteBehindStream("BEHIND.DWG");
+    std::FILE* plain = platform::openStream("PLAIN.DWG", "w+b");
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(plain, nullptr);
+    runSameOperations(behind, plain, seed, true);
     EXPECT_TRUE(read("behind.dwg") == read("plain.dwg"));
   }
 }
