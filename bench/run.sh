@@ -5,12 +5,14 @@
 #   bench/run.sh [--quick] [--runs N] [--dir FOLDER] [--out FILE]
 #
 # (a) one 200 MB "AC1009" drawing: `talviren NAME /X` (backups on) against
-#     `cp` + `sync`; peak memory for it and for a 2 MB drawing; times for 20, 50,
-#     100 and 200 MB drawings.
+#     `cp` + `sync`, and the same for a 200 MB drawing made mostly of the smallest
+#     records (lines, points, vertices); peak memory for it and for a 2 MB
+#     drawing; times for 1, 20, 50, 100 and 200 MB drawings; drawings of 4,000
+#     and 30,000 block definitions against ordinary drawings of their sizes.
 # (b) a folder of 5,000 drawings of 20 to 200 KB of every version: one
 #     `talviren '*' /X` run (its worker processes on every core) against
 #     `cp -r` + `sync`; and the same run in one process (TALVIREN_WORKERS=1),
-#     for the speed-up of the workers.
+#     for the speed-up of the workers, and with 2, 4 and 8 workers.
 # (c) the same folder as runs side by side: `find` + `split` into @ list files,
 #     one single-process `talviren` per list (`xargs -P`).
 # (d) the references report of the same folder: `talviren-refs --csv FOLDER`
@@ -31,13 +33,13 @@ runs=5
 archive_runs=3
 big=200
 archive_count=5000
-sizes="20 50 100 200"
+sizes="1 20 50 100 200"
 work=""
 out=""
 quick=0
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) quick=1; big=20; archive_count=300; sizes="5 10 20"; runs=3 ;;
+    --quick) quick=1; big=20; archive_count=300; sizes="1 5 10 20"; runs=3 ;;
     --runs) runs="$2"; archive_runs="$2"; shift ;;
     --dir) work="$2"; shift ;;
     --out) out="$2"; shift ;;
@@ -74,7 +76,7 @@ work="$(cd "$work" && pwd)"
 trap 'rm -rf "$work"' EXIT
 # The drawings of (a), the archive three times over (source, TALVIREN's copy with
 # its backups, the cp copy) and room to spare.
-need_mb=$(( (big + 100 + 50 + 20 + 2) * 4 + archive_count * 110 * 4 / 1024 + 500 ))
+need_mb=$(( (2 * big + 100 + 50 + 20 + 2 + 1 + 12) * 4 + archive_count * 110 * 4 / 1024 + 500 ))
 free_mb=$(df -Pm "$work" | awk 'NR == 2 { print $4 }')
 if [ "$free_mb" -lt "$need_mb" ]; then
   echo "Not enough disk space in $work: $free_mb MB free, $need_mb MB needed" >&2
@@ -108,6 +110,14 @@ for s in 2 $sizes; do
   [ -f "src/d$s.dwg" ] || "$mkdrawing" -v AC1009 -s "${s}M" -r "$s" "src/d$s.dwg"
 done
 [ -f "src/d$big.dwg" ] || "$mkdrawing" -v AC1009 -s "${big}M" -r 7 "src/d$big.dwg"
+[ -f "src/dk.dwg" ] || "$mkdrawing" -v AC1009 -s "${big}M" -k -r 7 "src/dk.dwg"
+# Many block definitions, and ordinary drawings of the same sizes.
+# (names of eight letters at most: db4k, dp4k, db30k, dp30k)
+for b in 4 30; do
+  [ -f "src/db${b}k.dwg" ] || "$mkdrawing" -v AC1009 -s 1M -b "${b}000" -r 5 "src/db${b}k.dwg"
+  [ -f "src/dp${b}k.dwg" ] ||
+    "$mkdrawing" -v AC1009 -s "$(stat -c %s "src/db${b}k.dwg")" -r 5 "src/dp${b}k.dwg"
+done
 mkdir -p src/archive
 "$mkarchive" -n "$archive_count" -s 20K-200K -r 11 src/archive
 archive_bytes=$(du -sb src/archive | awk '{ print $1 }')
@@ -130,11 +140,19 @@ copy_run() {
 }
 
 echo "(a) one ${big} MB drawing, $runs runs each ..."
-rm -f a.*
+rm -f a.* a.small.tv
 for _ in $(seq "$runs"); do
   drawing_run "$big" a.tv
   copy_run "$big" a.cps 1
   copy_run "$big" a.cp 0
+  drawing_run k a.small.tv
+done
+for b in 4 30; do
+  rm -f "blocks.$b" "plain.$b"
+  for _ in $(seq "$runs"); do
+    drawing_run "b${b}k" "blocks.$b"
+    drawing_run "p${b}k" "plain.$b"
+  done
 done
 drawing_run 2 a.small
 for s in $sizes; do
@@ -181,6 +199,7 @@ for _ in $(seq "$archive_runs"); do
   archive_copy b.cp 0
   archive_run b.tv
   archive_run b.one 1
+  for w in 2 4 8; do archive_run "b.w$w" "$w"; done
 done
 # Every drawing rewritten once (a backup each, no temporary file left) and as
 # from the run on every core.
@@ -235,7 +254,8 @@ machine() {
   echo "- compiler: $(g++ --version | head -1)"
 }
 
-# comparison BYTES TALVIREN_COMMAND T RSS CP_COMMAND T_CP_SYNC T_CP: the table and ratios.
+# comparison BYTES TALVIREN_COMMAND T RSS CP_COMMAND T_CP_SYNC T_CP: the table and ratios,
+# against the goals in synced_goal (to the copy + sync) and plain_goal (to the copy, if set).
 comparison() {
   local bytes="$1" command="$2" t="$3" rss="$4" cp="$5" cps="$6" plain="$7"
   echo "| command | median s | MB/s | peak RSS |"
@@ -244,8 +264,12 @@ comparison() {
   echo "| $cp + sync | $cps | $(mbps "$bytes" "$cps") | |"
   echo "| $cp | $plain | $(mbps "$bytes" "$plain") | |"
   echo
-  echo "- TALVIREN / ($cp + sync): **$(ratio "$t" "$cps")** (goal at most 3.0: $(verdict "$(ratio "$t" "$cps")" 3.0))"
-  echo "- TALVIREN / $cp: $(ratio "$t" "$plain")"
+  echo "- TALVIREN / ($cp + sync): **$(ratio "$t" "$cps")** (goal at most $synced_goal: $(verdict "$(ratio "$t" "$cps")" "$synced_goal"))"
+  if [ -n "$plain_goal" ]; then
+    echo "- TALVIREN / $cp: $(ratio "$t" "$plain") (goal at most $plain_goal: $(verdict "$(ratio "$t" "$plain")" "$plain_goal"))"
+  else
+    echo "- TALVIREN / $cp: $(ratio "$t" "$plain")"
+  fi
 }
 
 report() {
@@ -258,7 +282,23 @@ report() {
   echo
   echo "## (a) One ${big} MB \"AC1009\" drawing (/X, backups on)"
   echo
-  comparison "$big_bytes" "talviren NAME /X" "$a_tv" "$a_rss" "cp" "$a_cps" "$a_cp"
+  synced_goal=1.5 plain_goal=4 comparison "$big_bytes" "talviren NAME /X" "$a_tv" "$a_rss" "cp" "$a_cps" "$a_cp"
+  local small_tv
+  small_tv=$(med a.small.tv)
+  echo
+  echo "The same size made mostly of the smallest records (lines, points, vertices): talviren $small_tv s, $(ratio "$small_tv" "$a_cps") × (cp + sync) (goal at most 1.5: $(verdict "$(ratio "$small_tv" "$a_cps")" 1.5)), $(ratio "$small_tv" "$a_cp") × cp (goal at most 4: $(verdict "$(ratio "$small_tv" "$a_cp")" 4))."
+  echo
+  echo "Many block definitions against an ordinary drawing of the same size:"
+  echo
+  echo "| blocks | size | median s | ordinary drawing s | ratio (goal at most 1.5) |"
+  echo "| --- | --- | --- | --- | --- |"
+  for b in 4 30; do
+    local tb tp
+    tb=$(med "blocks.$b")
+    tp=$(med "plain.$b")
+    echo "| ${b},000 | $(stat -c %s "src/db${b}k.dwg") bytes | $tb | $tp | $(ratio "$tb" "$tp") |"
+  done
+  echo
   echo "- peak RSS: $a_rss KiB for ${big} MB, $small_rss KiB for 2 MB, difference $rss_gap KiB (goal under 1024 KiB apart and both under 8192 KiB: $rss_verdict)"
   echo
   echo "Time against size (talviren):"
@@ -274,7 +314,7 @@ report() {
   echo
   echo "## (b) $archive_count drawings of 20 to 200 KB, every version, one folder ($(awk -v b="$archive_bytes" 'BEGIN { printf "%.0f", b / 1048576 }') MB)"
   echo
-  comparison "$archive_bytes" "talviren '*' /X" "$b_tv" "$b_rss" "cp -r" "$b_cps" "$b_cp"
+  synced_goal=1.0 plain_goal="" comparison "$archive_bytes" "talviren '*' /X" "$b_tv" "$b_rss" "cp -r" "$b_cps" "$b_cp"
   echo
   echo "The run above uses its worker processes on every core ($(nproc)); the peak RSS is that of the largest process. The same run in one process:"
   echo
@@ -282,7 +322,11 @@ report() {
   echo "| --- | --- | --- | --- |"
   echo "| TALVIREN_WORKERS=1 talviren '*' /X | $b_one | $(mbps "$archive_bytes" "$b_one") | $b_one_rss KiB |"
   echo
-  echo "- speed-up of the workers on every core against one process: **$(ratio "$b_one" "$b_tv")**"
+  for w in 2 4 8; do
+    echo "| TALVIREN_WORKERS=$w talviren '*' /X | $(med "b.w$w") | $(mbps "$archive_bytes" "$(med "b.w$w")") | $(maxof "b.w$w" 4) KiB |"
+  done
+  echo
+  echo "- speed-up of the workers on every core against one process: **$(ratio "$b_one" "$b_tv")** (goal at least 6: $(awk -v r="$(ratio "$b_one" "$b_tv")" 'BEGIN { print (r + 0 >= 6) ? "meets" : "MISSES" }'))"
   echo "- one process against cp -r + sync: $(ratio "$b_one" "$b_cps")"
   echo "- drawings made in one process: $one_check"
   echo

@@ -121,14 +121,22 @@
 //   the first MiB of a regular file (written directly, as a small file gains
 //   nothing) the writes run on a worker thread: what the stream's buffer
 //   hands over is copied into chunks of 64 KiB, at most four waiting (a fifth
-//   write waits for the worker), and written with pwrite in order. Reads, seeks
-//   to the end, `settleStream` and the close wait for every chunk; fflush, ftell
+//   write waits for the worker), and written with pwrite in order. Seeks to the
+//   end, `settleStream` and the close wait for every chunk; reads, fflush, ftell
 //   and other seeks do not, so after a mere fflush another descriptor of the
-//   file may not see the data yet. The C library does not count what such a
+//   file may not see the data yet. A read reads the file and lays over it the
+//   chunks not yet written and the one being filled. A write of at most 4 KiB
+//   away from the end of the data goes into the chunk being filled when it lies
+//   inside it, else into the kept copy of the last block read from the file
+//   (kept up to date by every write, written out when another block is read,
+//   at a settle and at the close), else straight into the file once no waiting
+//   chunk holds those bytes: the writer's rewrite of a record it wrote earlier
+//   hands nothing to the worker. The C library does not count what such a
 //   stream writes into the position it keeps, so ftell and relative seeks are
 //   exact only right after a seek to a position or to the end; the drawing
 //   writer counts its position on from there itself. (The C library also reads
-//   a block at every seek, so a seek lets every chunk reach the file.)
+//   a block at every seek; a read that memory answers gives it at most 512
+//   bytes, and the C library seeks on for the rest.)
 //   The first failed write is kept and fails every later call of the stream,
 //   the close included. Every 4 MiB written the worker asks the system to start
 //   writing the file to the disk without waiting (Linux's sync_file_range with
