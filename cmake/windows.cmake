@@ -16,7 +16,8 @@ include(${CMAKE_SOURCE_DIR}/tests/windows/portable_tests.cmake)
 file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
 list(TRANSFORM TALVIREN_PORTABLE_TESTS PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(talviren_windows_tests ${WINDOWS_TEST_SOURCES} ${TALVIREN_PORTABLE_TESTS})
-target_link_libraries(talviren_windows_tests PRIVATE talviren_tools talviren_refs gtest_main)
+# Some of the portable tests are tests of the drawing library's parts.
+target_link_libraries(talviren_windows_tests PRIVATE talviren_tools talviren_refs talviren_dwg_internal gtest_main)
 target_include_directories(talviren_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # GCC 12 sees a vector's insert of the tests' fixtures write past its end when it
 # inlines it at -O3 (a known false warning of that compiler).

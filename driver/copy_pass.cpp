@@ -11,7 +11,6 @@
 #include "driver/library_start.h"
 #include "driver/program_exit.h"
 #include "dwg/library.h"
-#include "dwg/table_id.h"
 #include "platform/dos.h"
 #include "platform/stop_signals.h"
 
@@ -21,46 +20,9 @@ namespace {
 using dwg::DrawingHandle;
 using dwg::Table;
 
-constexpr uint8_t kTypeBlock = 12;
-constexpr uint8_t kTypeEndBlock = 13;
 // Table loops count with a 16-bit index; a larger count is not copied at all
 // rather than copied in part.
 constexpr int32_t kMaxTableCount = 32767;
-
-int16_t beginBlocksStep(DrawingHandle h) { return dwg::beginBlocks(h); }
-template <int16_t (*Begin)(DrawingHandle, int32_t)>
-int16_t beginWithZero(DrawingHandle h) { return Begin(h, 0); }
-
-// The ten tables in file order, each with the first version that has it.
-struct TableSteps {
-  Table table;
-  int16_t firstVersion;
-  int16_t (*rewind)(DrawingHandle);
-  int16_t (*begin)(DrawingHandle);
-  int16_t (*read)(DrawingHandle);
-  int16_t (*write)(DrawingHandle);
-};
-
-constexpr TableSteps kTableSteps[] = {
-    {Table::Block, dwg::AC1002, dwg::rewindBlocks, beginBlocksStep, dwg::readBlock, dwg::writeBlock},
-    {Table::Layer, dwg::AC1002, dwg::rewindLayers, beginWithZero<dwg::beginLayers>, dwg::readLayer,
-     dwg::writeLayer},
-    {Table::Style, dwg::AC1002, dwg::rewindStyles, beginWithZero<dwg::beginStyles>, dwg::readStyle,
-     dwg::writeStyle},
-    {Table::Ltype, dwg::AC1002, dwg::rewindLtypes, beginWithZero<dwg::beginLtypes>, dwg::readLtype,
-     dwg::writeLtype},
-    {Table::View, dwg::AC1002, dwg::rewindViews, beginWithZero<dwg::beginViews>, dwg::readView,
-     dwg::writeView},
-    {Table::Ucs, dwg::AC1006, dwg::rewindUcss, beginWithZero<dwg::beginUcss>, dwg::readUcs,
-     dwg::writeUcs},
-    {Table::Vport, dwg::AC1006, dwg::rewindVports, beginWithZero<dwg::beginVports>, dwg::readVport,
-     dwg::writeVport},
-    {Table::Appid, dwg::AC1009, dwg::rewindAppids, beginWithZero<dwg::beginAppids>, dwg::readAppid,
-     dwg::writeAppid},
-    {Table::Dimstyle, dwg::AC1009, dwg::rewindDimstyles, beginWithZero<dwg::beginDimstyles>,
-     dwg::readDimstyle, dwg::writeDimstyle},
-    {Table::Vx, dwg::AC1009, dwg::rewindVxs, dwg::beginVxs, dwg::readVx, dwg::writeVx},
-};
 
 // Thrown when a write is refused because the record to be written came from a
 // damaged input: the copy is abandoned, which is no write error.
@@ -112,8 +74,8 @@ class DrawingCopy {
   // Copies everything after the header and finishes the output.
   void copyBody() {
     copyEntities();
-    for (const TableSteps& steps : kTableSteps)
-      if (outputVersion() >= steps.firstVersion) copyTable(steps);
+    for (const dwg::TableOperations& steps : dwg::kTableOperations)
+      if (dwg::tablePresent(outputVersion(), steps.table)) copyTable(steps);
     copyBlockDefinitions();
     stopPoint();
     check(dwg::finishDrawing(out_));
@@ -150,9 +112,9 @@ class DrawingCopy {
     while (dwg::readEntity(in_) == 1) copyCurrentEntity();
   }
 
-  void copyTable(const TableSteps& steps) {
+  void copyTable(const dwg::TableOperations& steps) {
     steps.rewind(in_);
-    steps.begin(out_);
+    steps.begin(out_, 0);
     int32_t count = entryCount(steps.table);
     for (int32_t i = 0; i < count; ++i) {
       stopPoint();
@@ -200,11 +162,11 @@ class DrawingCopy {
   bool copyDefinitionEntities(int32_t block) {
     for (bool first = true; dwg::readEntity(in_) == 1; first = false) {
       const dwg::EntityRecord& entity = *records_.entity;
-      if (!first && entity.type == kTypeBlock) return false;
+      if (!first && entity.type == dwg::entity::kBlock) return false;
       char* xrefPath = records_.entityData->block.xrefPath;
-      if (!entity.erased && entity.type == kTypeBlock && xrefPath[0] != '\0')
+      if (!entity.erased && entity.type == dwg::entity::kBlock && xrefPath[0] != '\0')
         applyRule(NameKind::xref, block, xrefPath, [&] { rules_.xref(block, xrefPath); });
-      bool endOfDefinition = entity.type == kTypeEndBlock;
+      bool endOfDefinition = entity.type == dwg::entity::kEndblk;
       copyCurrentEntity();
       if (endOfDefinition) return true;
     }
@@ -220,11 +182,9 @@ class DrawingCopy {
 
 // The name of the first table whose count the 16-bit loops cannot cover, or null.
 const char* uncoveredTable(const dwg::DrawingInfo& info) {
-  static constexpr const char* kNames[] = {"BLOCK", "LAYER", "STYLE", "LTYPE", "VIEW",
-                                           "UCS",   "VPORT", "APPID", "DIMSTYLE", "VX"};
   for (int t = 0; t < dwg::kTableCount; ++t) {
     int32_t count = info.entryCounts[dwg::entryCountSlot(static_cast<Table>(t))];
-    if (count < 0 || count > kMaxTableCount) return kNames[t];
+    if (count < 0 || count > kMaxTableCount) return dwg::kTableFacts[t].name;
   }
   return nullptr;
 }

@@ -2,7 +2,7 @@
 // library's shared records that the copy pass borrows for the run.
 #include "driver/library_start.h"
 
-#include "dwg/table_id.h"
+#include "dwg/tables.h"
 
 namespace driver {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "driver/batch_options.h"
 #include "driver/settings.h"
+#include "dwg/library.h"
 
 namespace driver {
 
@@ -15,12 +16,13 @@ struct RuleOptions {
   const BatchOptions& options;
 };
 
-constexpr std::size_t kMenuNameRoom = 61;   // at most 60 characters
-constexpr std::size_t kFontNameRoom = 64;   // at most 63 characters
-constexpr std::size_t kXrefPathRoom = 1076;  // at most 1075 characters
-// The longest answer each text takes: a drawing stores 59 characters of a menu
-// name; an xref answer is one console line.
-constexpr std::size_t kMenuAnswerMost = 59;
+// The rooms of the stored names, terminator included (the library's own).
+using dwg::kFontNameRoom;
+using dwg::kMenuNameRoom;
+using dwg::kXrefPathRoom;
+// The longest answer each text takes: a drawing stores dwg::kMenuNameStored (59)
+// characters of a menu name; an xref answer is one console line.
+constexpr std::size_t kMenuAnswerMost = dwg::kMenuNameStored;
 constexpr std::size_t kFontAnswerMost = kFontNameRoom - 1;
 constexpr std::size_t kXrefAnswerMost = 79;
 

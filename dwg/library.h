@@ -1,14 +1,41 @@
 // Public interface of the drawing file library: start-up and shutdown, the shared
 // record buffers, drawing handles, the operation tables and every operation the
 // driver calls. Operations are free functions that take the DrawingHandle first
-// and dispatch through the drawing's ReaderOps or WriterOps.
+// and dispatch through the drawing's ReaderOps or WriterOps. The other public
+// headers are the shared records (dwg/header_record.h, dwg/entity_record.h,
+// dwg/entity_data.h, dwg/table_entry.h), the list of tables (dwg/tables.h), the
+// entity type codes (dwg/entity_types.h) and the list of operations
+// (dwg/operations.h); this header includes them all.
+//
+// Inside, the library is cut by part of the format, and includes run one way,
+// from the top down: frame/ (this interface) -> entities/ -> blocks/, header/,
+// tables/ -> writer/ -> drawing/ -> format/ -> io/. A part is handed the record of
+// the drawing it works on (drawing/drawing_record.h), which lends it the drawing's
+// public record and the shared records; only the frame holds the library-wide
+// state. The parts' headers are private to the library (included as "io/cursor.h"
+// through the talviren_dwg_internal target).
+//
+// Adding a table: a row in DWG_TABLES (dwg/tables.h: its name, count slots and
+// record size per version; the enum, the sections of an output, the public table
+// operations and the copy pass follow from it), its operations in the operation
+// list (dwg/operations.h, at the end of each table to keep the slots of today),
+// its descriptor offset (format/directory_layout.h) and header variables
+// (format/header_layout.h), its record layout (format/table_layouts.h) with its
+// TableEntry layout (dwg/table_entry.h), and its case in tables/table_codec.cpp.
+// Adding an entity type: its code and first version with a body in
+// dwg/entity_types.h, its body fields in dwg/entity_data.h, its body codec in
+// entities/bodies/ with its row in entities/bodies/body_dispatch.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dwg/entity_record.h"
+#include "dwg/entity_types.h"
 #include "dwg/header_record.h"
+#include "dwg/operations.h"
 #include "dwg/table_entry.h"
+#include "dwg/tables.h"
 
 namespace dwg {
 
@@ -37,12 +64,23 @@ enum LibraryStatusCode : int16_t {
 };
 extern int16_t LibraryStatus;
 
+// Room of the three stored names that the copy pass rewrites, terminator
+// included: the header's default menu name, a STYLE entry's font file name (the
+// record's field is 64 bytes; a name keeps at most 63 characters) and a BLOCK's
+// xref path.
+constexpr std::size_t kMenuNameRoom = sizeof(HeaderRecord::menuName);
+constexpr std::size_t kFontNameRoom = kFontNameWidth;
+constexpr std::size_t kXrefPathRoom = kXrefPathCapacity;
+static_assert(kMenuNameRoom == 61 && kFontNameRoom == 64 && kXrefPathRoom == 1076);
+// Characters of the menu name a drawing's header stores (its two fields together).
+constexpr std::size_t kMenuNameStored = 59;
+
 // Public record of an open drawing.
 struct DrawingInfo {
   uint8_t format;
   int16_t sourceHandle;
-  int32_t writtenCounts[10];  // BLOCK, LAYER, LTYPE, STYLE, VIEW, UCS, VPORT, DIMSTYLE, APPID, VX
-  int32_t entryCounts[10];    // BLOCK, LAYER, STYLE, VIEW, VPORT, VX, UCS, LTYPE, DIMSTYLE, APPID
+  int32_t writtenCounts[kTableCount];  // at writtenCountSlot(table) (dwg/tables.h)
+  int32_t entryCounts[kTableCount];    // at entryCountSlot(table)
   int16_t writeVersion;
   int16_t version;
 };
@@ -53,75 +91,22 @@ using WriterOp = int16_t (*)(DrawingHandle);
 using WriterFlagOp = int16_t (*)(DrawingHandle, int16_t);
 using WriterLongOp = int16_t (*)(DrawingHandle, int32_t);
 
+#define DWG_OPERATION_SLOT(name, Kind) int16_t (*name)(DrawingHandle h DWG_OPERATION_PARAMS_##Kind);
 struct ReaderOps {
-  ReaderOp rewindEntities;     // 0
-  ReaderOp rewindLayers;       // 1
-  ReaderOp rewindLtypes;       // 2
-  ReaderOp rewindBlocks;       // 3
-  ReaderOp seekBlockEntities;  // 4
-  ReaderOp rewindDimstyles;    // 5
-  ReaderOp rewindAppids;       // 6
-  ReaderOp rewindStyles;       // 7
-  ReaderOp rewindUcss;         // 8
-  ReaderOp rewindViews;        // 9
-  ReaderOp rewindVports;       // 10
-  ReaderOp rewindVxs;          // 11
-  ReaderOp readEntity;         // 12
-  ReaderOp readHeader;         // 13
-  ReaderOp readLayer;          // 14
-  ReaderOp readLtype;          // 15
-  ReaderOp readBlock;          // 16
-  ReaderOp readDimstyle;       // 17
-  ReaderOp readAppid;          // 18
-  ReaderOp readStyle;          // 19
-  ReaderOp readUcs;            // 20
-  ReaderOp readView;           // 21
-  ReaderOp readVport;          // 22
-  ReaderOp readVx;             // 23
-  ReaderAtOp readLayerAt;      // 24
-  ReaderAtOp readLtypeAt;      // 25
-  ReaderAtOp readBlockAt;      // 26
-  ReaderAtOp readDimstyleAt;   // 27
-  ReaderAtOp readAppidAt;      // 28
-  ReaderAtOp readStyleAt;      // 29
-  ReaderAtOp readUcsAt;        // 30
-  ReaderAtOp readViewAt;       // 31
-  ReaderAtOp readVportAt;      // 32
-  ReaderAtOp readVxAt;         // 33
-  ReaderOp closeDrawing;       // 34
+  DWG_READER_OPERATIONS(DWG_OPERATION_SLOT)
 };
-
 struct WriterOps {
-  WriterOp writeEntity;                  // 0
-  WriterFlagOp writeHeader;              // 1
-  WriterOp writeLayer;                   // 2
-  WriterOp writeLtype;                   // 3
-  WriterOp writeBlock;                   // 4
-  WriterOp writeDimstyle;                // 5
-  WriterOp writeAppid;                   // 6
-  WriterOp writeStyle;                   // 7
-  WriterOp writeUcs;                     // 8
-  WriterOp writeView;                    // 9
-  WriterOp writeVport;                   // 10
-  WriterOp writeVx;                      // 11
-  WriterOp beginEntities;                // 12
-  WriterLongOp beginLayers;              // 13
-  WriterLongOp beginLtypes;              // 14
-  WriterLongOp beginDimstyles;           // 15
-  WriterLongOp beginAppids;              // 16
-  WriterLongOp beginStyles;              // 17
-  WriterLongOp beginUcss;                // 18
-  WriterLongOp beginViews;               // 19
-  WriterLongOp beginVports;              // 20
-  WriterOp beginBlocks;                  // 21
-  WriterOp beginBlockDefinitions;        // 22
-  WriterOp beginVxs;                     // 23
-  WriterOp finishDrawing;                // 24
-  WriterLongOp beginBlockDefinition;     // 25
-  WriterLongOp writePlaceholderBlock;    // 26
+  DWG_WRITER_OPERATIONS(DWG_OPERATION_SLOT)
 };
+#undef DWG_OPERATION_SLOT
 static_assert(sizeof(ReaderOps) == 35 * sizeof(void*));
 static_assert(sizeof(WriterOps) == 27 * sizeof(void*));
+static_assert(offsetof(ReaderOps, readEntity) == 12 * sizeof(void*) &&
+              offsetof(ReaderOps, readLayerAt) == 24 * sizeof(void*) &&
+              offsetof(ReaderOps, closeDrawing) == 34 * sizeof(void*));
+static_assert(offsetof(WriterOps, beginEntities) == 12 * sizeof(void*) &&
+              offsetof(WriterOps, finishDrawing) == 24 * sizeof(void*) &&
+              offsetof(WriterOps, writePlaceholderBlock) == 26 * sizeof(void*));
 
 // Start-up and shutdown.
 int16_t initLibrary(int16_t pageCount, int16_t pageSize, int16_t bufferCount, int16_t bufferSize,
@@ -143,72 +128,30 @@ int16_t endBlockEntities(DrawingHandle handle);
 void copyExtendedData();
 void resetExtendedData();
 int16_t appendExtendedDataItem(DrawingHandle handle);
+// Bytes written so far to an output drawing (its current output position), or -1
+// for a handle that is not an open output.
+int32_t outputPosition(DrawingHandle handle);
 
-// Reader operations.
-int16_t rewindEntities(DrawingHandle h);
-int16_t rewindLayers(DrawingHandle h);
-int16_t rewindLtypes(DrawingHandle h);
-int16_t rewindBlocks(DrawingHandle h);
-int16_t seekBlockEntities(DrawingHandle h);
-int16_t rewindDimstyles(DrawingHandle h);
-int16_t rewindAppids(DrawingHandle h);
-int16_t rewindStyles(DrawingHandle h);
-int16_t rewindUcss(DrawingHandle h);
-int16_t rewindViews(DrawingHandle h);
-int16_t rewindVports(DrawingHandle h);
-int16_t rewindVxs(DrawingHandle h);
-int16_t readEntity(DrawingHandle h);
-int16_t readHeader(DrawingHandle h);
-int16_t readLayer(DrawingHandle h);
-int16_t readLtype(DrawingHandle h);
-int16_t readBlock(DrawingHandle h);
-int16_t readDimstyle(DrawingHandle h);
-int16_t readAppid(DrawingHandle h);
-int16_t readStyle(DrawingHandle h);
-int16_t readUcs(DrawingHandle h);
-int16_t readView(DrawingHandle h);
-int16_t readVport(DrawingHandle h);
-int16_t readVx(DrawingHandle h);
-int16_t readLayerAt(DrawingHandle h, int16_t index);
-int16_t readLtypeAt(DrawingHandle h, int16_t index);
-int16_t readBlockAt(DrawingHandle h, int16_t index);
-int16_t readDimstyleAt(DrawingHandle h, int16_t index);
-int16_t readAppidAt(DrawingHandle h, int16_t index);
-int16_t readStyleAt(DrawingHandle h, int16_t index);
-int16_t readUcsAt(DrawingHandle h, int16_t index);
-int16_t readViewAt(DrawingHandle h, int16_t index);
-int16_t readVportAt(DrawingHandle h, int16_t index);
-int16_t readVxAt(DrawingHandle h, int16_t index);
-int16_t closeDrawing(DrawingHandle h);
+// Reader and writer operations: for a handle that is open with a table whose slot
+// is filled, the slot's result; otherwise 0 (a reader operation on an output, a
+// writer operation on an input, a handle that is not open).
+#define DWG_OPERATION_FUNCTION(name, Kind) \
+  int16_t name(DrawingHandle h DWG_OPERATION_PARAMS_##Kind);
+DWG_READER_OPERATIONS(DWG_OPERATION_FUNCTION)
+DWG_WRITER_OPERATIONS(DWG_OPERATION_FUNCTION)
+#undef DWG_OPERATION_FUNCTION
 
-// Writer operations.
-int16_t writeEntity(DrawingHandle h);
-int16_t writeHeader(DrawingHandle h, int16_t flag);
-int16_t writeLayer(DrawingHandle h);
-int16_t writeLtype(DrawingHandle h);
-int16_t writeBlock(DrawingHandle h);
-int16_t writeDimstyle(DrawingHandle h);
-int16_t writeAppid(DrawingHandle h);
-int16_t writeStyle(DrawingHandle h);
-int16_t writeUcs(DrawingHandle h);
-int16_t writeView(DrawingHandle h);
-int16_t writeVport(DrawingHandle h);
-int16_t writeVx(DrawingHandle h);
-int16_t beginEntities(DrawingHandle h);
-int16_t beginLayers(DrawingHandle h, int32_t value);
-int16_t beginLtypes(DrawingHandle h, int32_t value);
-int16_t beginDimstyles(DrawingHandle h, int32_t value);
-int16_t beginAppids(DrawingHandle h, int32_t value);
-int16_t beginStyles(DrawingHandle h, int32_t value);
-int16_t beginUcss(DrawingHandle h, int32_t value);
-int16_t beginViews(DrawingHandle h, int32_t value);
-int16_t beginVports(DrawingHandle h, int32_t value);
-int16_t beginBlocks(DrawingHandle h);
-int16_t beginBlockDefinitions(DrawingHandle h);
-int16_t beginVxs(DrawingHandle h);
-int16_t finishDrawing(DrawingHandle h);
-int16_t beginBlockDefinition(DrawingHandle h, int32_t blockIndex);
-int16_t writePlaceholderBlock(DrawingHandle h, int32_t blockIndex);
+// The public operations of each table, in table order (made from the table list
+// of dwg/tables.h). BLOCK and VX begin without the value the other begins take.
+struct TableOperations {
+  Table table;
+  int16_t (*rewind)(DrawingHandle h);
+  int16_t (*begin)(DrawingHandle h, int32_t value);
+  int16_t (*read)(DrawingHandle h);
+  int16_t (*readAt)(DrawingHandle h, int16_t index);
+  int16_t (*write)(DrawingHandle h);
+};
+extern const TableOperations kTableOperations[kTableCount];
 
 // Damage signal: set when an input record could not be decoded or copied
 // faithfully (a record that runs past its section or its buffer, a jump chain

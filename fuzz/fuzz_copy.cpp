@@ -28,7 +28,7 @@
 #include "driver/program_exit.h"
 #include "driver/settings.h"
 #include "dwg/library.h"
-#include "dwg/table_id.h"
+#include "dwg/tables.h"
 
 namespace {
 
@@ -96,7 +96,6 @@ bool hasErasedBlock(const std::string& path) {
 // True when the xref path of a block definition of the drawing at `path` is
 // changed again by the rules of the run.
 bool hasUnsettledXref(const std::string& path) {
-  constexpr uint8_t kTypeBlock = 12;
   dwg::DrawingHandle h = dwg::openDrawing(path.c_str());
   if (h == 0) std::abort();
   const driver::SharedRecords& records = driver::sharedRecords();
@@ -108,7 +107,7 @@ bool hasUnsettledXref(const std::string& path) {
     dwg::readBlock(h);
     if (records.tableEntry->block.erased == 1) continue;
     dwg::seekBlockEntities(h);
-    if (dwg::readEntity(h) == 1 && records.entity->type == kTypeBlock && !records.entity->erased) {
+    if (dwg::readEntity(h) == 1 && records.entity->type == dwg::entity::kBlock && !records.entity->erased) {
       char again[driver::kXrefPathRoom];
       static_assert(sizeof again == sizeof records.entityData->block.xrefPath);
       std::memcpy(again, records.entityData->block.xrefPath, sizeof again);

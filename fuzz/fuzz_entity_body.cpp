@@ -8,10 +8,10 @@
 #include <cstring>
 #include <memory>
 
-#include "dwg/drawing_record.h"
-#include "dwg/entity_body.h"
+#include "drawing/drawing_record.h"
 #include "dwg/entity_data.h"
 #include "dwg/entity_record.h"
+#include "entities/entity_body.h"
 
 namespace {
 
@@ -25,9 +25,6 @@ struct Encoding {
   uint8_t bytes[4096];
 };
 
-bool noZType(uint8_t type, int16_t version) {
-  return version >= AC1006 && (type == 1 || type == 2 || type == 21 || type == 22);
-}
 
 void encode(uint8_t type, int16_t version, const EntityRecord& entity, const EntityData& data, Encoding& out) {
   auto drawing = std::make_unique<DrawingRecord>();
@@ -52,12 +49,12 @@ bool decode(uint8_t type, int16_t version, uint8_t flags, uint16_t options, doub
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, std::size_t size) {
   if (size < 5) return 0;
-  const uint8_t type = input[0] % 25;
+  const uint8_t type = input[0] % (entity::kLastType + 1);
   const int16_t version = static_cast<int16_t>(input[1] % 5);
   const uint8_t flags = input[2];
   const uint16_t options = static_cast<uint16_t>(input[3] | (input[4] << 8));
   double elevation = 0;
-  if (!noZType(type, version) && (flags & 0x04) && size >= 13) {
+  if (!entity::zInBody(type, version) && (flags & 0x04) && size >= 13) {
     std::memcpy(&elevation, input + 5, 8);
   }
 
@@ -71,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, std::size_t size) {
   // As the frame writes it: the elevation source as the common elevation.
   double z = 0;
   uint8_t frameFlags = first->flags;
-  if (!noZType(type, version) && elevationSource(type, *data, &z) && z != 0) frameFlags |= 0x04;
+  if (!entity::zInBody(type, version) && elevationSource(type, *data, &z) && z != 0) frameFlags |= 0x04;
   else z = 0;
   auto again = std::make_unique<EntityData>();
   EntityRecord entityAgain{};

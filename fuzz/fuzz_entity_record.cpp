@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "dwg/drawing_record.h"
-#include "dwg/entity_common.h"
-#include "dwg/table_id.h"
+#include "drawing/drawing_record.h"
+#include "dwg/tables.h"
+#include "entities/entity_common.h"
 
 namespace {
 

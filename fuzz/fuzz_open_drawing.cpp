@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "dwg/library_state.h"
-#include "dwg/paged_file.h"
+#include "frame/library_state.h"
+#include "io/paged_file.h"
 
 namespace {
 

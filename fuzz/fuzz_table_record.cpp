@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dwg/table_codec.h"
-#include "dwg/table_layouts.h"
+#include "format/table_layouts.h"
+#include "tables/table_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

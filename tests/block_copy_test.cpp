@@ -9,10 +9,10 @@
 
 #include "driver/copy_pass.h"
 #include "driver/library_start.h"
-#include "dwg/format_ops.h"
-#include "dwg/library_state.h"
-#include "dwg/paged_file.h"
+#include "frame/library_state.h"
+#include "frame/parts.h"
 #include "frame_fixture.h"
+#include "io/paged_file.h"
 #include "json.h"
 #include "samples.h"
 

@@ -1,6 +1,6 @@
 // Block definitions: where the BLOCK record keeps the entity offset, the handles of
 // placeholder definitions, and the bound of the entity reader inside the section.
-#include "dwg/block_definitions.h"
+#include "blocks/block_definitions.h"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "dwg/crc.h"
-#include "dwg/format_ops.h"
-#include "dwg/table_layouts.h"
-#include "platform/dos.h"
-#include "dwg/versions.h"
-#include "dwg/writer_frame.h"
+#include "format/table_layouts.h"
+#include "format/versions.h"
+#include "frame/parts.h"
 #include "frame_fixture.h"
 #include "full_device.h"
+#include "io/crc.h"
+#include "platform/dos.h"
+#include "writer/writer_frame.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "dwg/drawing_record.h"
-#include "dwg/entity_body.h"
+#include "drawing/drawing_record.h"
 #include "dwg/entity_data.h"
 #include "dwg/entity_record.h"
+#include "entities/entity_body.h"
 
 namespace bodytest {
 

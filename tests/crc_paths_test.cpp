@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "dwg/crc.h"
-#include "dwg/crc_paths.h"
+#include "io/crc.h"
+#include "io/crc_paths.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "dwg/cursor.h"
+#include "io/cursor.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/table_layouts.h"
+#include "format/table_layouts.h"
 
 namespace dmap {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "body_json.h"
-#include "dwg/format_ops.h"
-#include "dwg/library_state.h"
+#include "frame/library_state.h"
+#include "frame/parts.h"
 #include "frame_fixture.h"
 #include "json.h"
 #include "samples.h"

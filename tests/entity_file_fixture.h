@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "dwg/allocation.h"
-#include "dwg/format_ops.h"
-#include "dwg/library_state.h"
-#include "dwg/paged_file.h"
+#include "frame/library_state.h"
+#include "frame/parts.h"
 #include "frame_fixture.h"
+#include "io/allocation.h"
+#include "io/paged_file.h"
 
 namespace entity_test {
 
@@ -32,8 +32,8 @@ class InputDrawing {
     dwg::clearDamage();
     for (handle = 1; handle < dwg::kHandleSlots && L.drawings[handle]; ++handle) {
     }
-    dwg::DrawingRecord* d = L.drawings[handle] = dwg::newRecord<dwg::DrawingRecord>();
-    dwg::DrawingInfo* info = L.drawingInfo[handle] = dwg::newRecord<dwg::DrawingInfo>();
+    dwg::DrawingRecord* d = dwg::newDrawingRecord(handle);
+    dwg::DrawingInfo* info = d->info = L.drawingInfo[handle] = dwg::newRecord<dwg::DrawingInfo>();
     info->version = version;
     d->reader = dwg::dwgReaderOps();
     d->input =

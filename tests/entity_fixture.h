@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/drawing_record.h"
-#include "dwg/entity_common.h"
-#include "dwg/entity_format.h"
+#include "drawing/drawing_record.h"
+#include "entities/entity_common.h"
+#include "format/entity_format.h"
 
 namespace entity_test {
 

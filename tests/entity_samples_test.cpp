@@ -7,13 +7,13 @@
 #include <cmath>
 #include <string>
 
-#include "dwg/entity_format.h"
-#include "dwg/library_state.h"
-#include "dwg/writer_frame.h"
 #include "entity_fixture.h"
+#include "format/entity_format.h"
+#include "frame/library_state.h"
 #include "frame_fixture.h"
 #include "json.h"
 #include "samples.h"
+#include "writer/writer_frame.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
-#include "dwg/entity_format.h"
-#include "dwg/library_state.h"
-#include "dwg/writer_frame.h"
-#include "platform/dos.h"
 #include "entity_fixture.h"
+#include "format/entity_format.h"
+#include "frame/library_state.h"
 #include "frame_fixture.h"
+#include "platform/dos.h"
+#include "writer/writer_frame.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Extended data: the encoding of items appended to the output buffer, and the
 // pass-through of an input entity's extended data.
-#include "dwg/extended_data.h"
+#include "entities/extended_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "dwg/allocation.h"
-#include "dwg/library_state.h"
 #include "entity_fixture.h"
+#include "frame/library_state.h"
 #include "frame_fixture.h"
+#include "io/allocation.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(ExtendedData, AppendedItemsFollowOneAnotherUntilTheBufferIsFull) {
   const dwg::DrawingHandle h = 7;
   for (uint8_t format : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(format));
-    L.drawings[h] = dwg::newRecord<dwg::DrawingRecord>();
+    dwg::newDrawingRecord(h);
     L.drawings[h]->format = format;
     dwg::resetExtendedData();
     *L.extendedDataItem = item(1001, text("AB"));
@@ -132,7 +132,7 @@ TEST(ExtendedData, AppendedItemsFollowOneAnotherUntilTheBufferIsFull) {
   }
   EXPECT_EQ(dwg::appendExtendedDataItem(h), 0);  // no drawing behind the handle
 
-  L.drawings[h] = dwg::newRecord<dwg::DrawingRecord>();
+  dwg::newDrawingRecord(h);
   dwg::resetExtendedData();
   *L.extendedDataItem = item(1040, reals({1.0}));
   int appended = 0;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "dwg/directory.h"
-#include "dwg/library_state.h"
-#include "dwg/paged_file.h"
-#include "dwg/versions.h"
+#include "format/versions.h"
+#include "frame/library_state.h"
+#include "header/directory.h"
+#include "io/paged_file.h"
 #include "temp_folder.h"
 
 namespace frame {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "dwg/allocation.h"
-#include "dwg/library_state.h"
-#include "dwg/paged_file.h"
+#include "frame/library_state.h"
+#include "io/allocation.h"
+#include "io/paged_file.h"
 
 namespace full_device {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "dwg/cursor.h"
-#include "dwg/drawing_record.h"
-#include "dwg/header_codec.h"
-#include "dwg/header_defaults.h"
-#include "dwg/header_layout.h"
+#include "drawing/drawing_record.h"
 #include "dwg/header_record.h"
-#include "dwg/versions.h"
+#include "format/header_layout.h"
+#include "format/versions.h"
+#include "header/header_codec.h"
+#include "header/header_defaults.h"
+#include "io/cursor.h"
 
 namespace headertest {
 

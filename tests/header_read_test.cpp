@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "dwg/table_id.h"
+#include "dwg/tables.h"
 #include "header_fixture.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "dwg/header_layout.h"
 #include "dwg/library.h"
-#include "dwg/library_state.h"
-#include "dwg/writer_frame.h"
+#include "format/header_layout.h"
+#include "frame/library_state.h"
 #include "frame_fixture.h"
 #include "sample_names.h"
 #include "samples.h"
+#include "writer/writer_frame.h"
 
 namespace {
 

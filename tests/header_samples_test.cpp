@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "dwg/header_layout.h"
 #include "dwg/library.h"
-#include "dwg/library_state.h"
+#include "format/header_layout.h"
+#include "frame/library_state.h"
 #include "frame_fixture.h"
 #include "header_fixture.h"
 #include "json.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "dwg/table_id.h"
-#include "dwg/versions.h"
+#include "dwg/tables.h"
+#include "format/versions.h"
 #include "header_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/library_start.h"
-#include "dwg/table_id.h"
+#include "dwg/tables.h"
 #include "exe_runner.h"
 #include "generated_drawing.h"
 #include "platform_fixture.h"

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "dwg/allocation.h"
 #include "frame_fixture.h"
+#include "io/allocation.h"
 #include "samples.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "dwg/table_codec.h"
 #include "table_test_util.h"
+#include "tables/table_codec.h"
 
 namespace {
 
@@ -45,14 +45,14 @@ struct TableVersion {
   int16_t version;
 };
 void PrintTo(const TableVersion& c, std::ostream* os) {
-  *os << dwg::tableLayout(c.table).name << "/" << c.version;
+  *os << dwg::tableFacts(c.table).name << "/" << c.version;
 }
 
 std::vector<TableVersion> everyTableAndVersion() {
   std::vector<TableVersion> cases;
   for (int t = 0; t < dwg::kEntryTableCount; ++t)
     for (int16_t v : kAllVersions)
-      if (v >= dwg::tableLayout(static_cast<Table>(t)).fromVersion) cases.push_back({static_cast<Table>(t), v});
+      if (v >= dwg::firstVersionOf(static_cast<Table>(t))) cases.push_back({static_cast<Table>(t), v});
   return cases;
 }
 
@@ -134,7 +134,7 @@ TEST(TableRecordBytes, ErasedEntriesChangeOnlyErasedAndWriteTheHeldFlag) {
   const Table tables[] = {Table::Layer, Table::Style, Table::Ltype, Table::Ucs, Table::Vport, Table::Dimstyle};
   for (Table t : tables) {
     for (int16_t v : {dwg::AC1006, dwg::AC1009}) {
-      SCOPED_TRACE(std::string(dwg::tableLayout(t).name) + " " + std::to_string(v));
+      SCOPED_TRACE(std::string(dwg::tableFacts(t).name) + " " + std::to_string(v));
       if (v < dwg::AC1009 && t == Table::Dimstyle) continue;
       TableEntry e{};
       setAllFrames(e, 5);
@@ -364,7 +364,7 @@ TEST(TableRecordBytes, AppidIsNeverErasedAndKeepsItsFlagByte) {
 
 TEST(TableRecordBytes, ShortRecordsAreRefusedAndLeaveTheEntry) {
   for (Table t : {Table::Block, Table::Layer, Table::Style, Table::Ltype, Table::View, Table::Dimstyle}) {
-    SCOPED_TRACE(dwg::tableLayout(t).name);
+    SCOPED_TRACE(dwg::tableFacts(t).name);
     TableEntry e{};
     setAllFrames(e, 1);
     Bytes before = layoutCopy(e, t);

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "dwg/allocation.h"
-#include "dwg/library_state.h"
-#include "dwg/table_layouts.h"
+#include "format/table_layouts.h"
+#include "frame/library_state.h"
 #include "frame_fixture.h"
+#include "io/allocation.h"
 #include "table_test_util.h"
 
 namespace {
@@ -44,9 +44,10 @@ class TableReader : public testing::Test {
     if (!L.readBuffer) L.readBuffer = dwg::newBuffer(dwg::kReadBufferSize);
     DrawingHandle h = 1;
     while (L.drawings[h]) ++h;
-    L.drawings[h] = dwg::newRecord<dwg::DrawingRecord>();
+    dwg::newDrawingRecord(h);
     L.drawingInfo[h] = dwg::newRecord<dwg::DrawingInfo>();
     dwg::DrawingRecord& d = *L.drawings[h];
+    d.info = L.drawingInfo[h];
     d.input = dwg::pagedOpen(path.c_str(), "rb");
     d.reader = dwg::dwgReaderOps();
     L.drawingInfo[h]->version = version;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "dwg/library_state.h"
-#include "dwg/sentinels.h"
-#include "dwg/writer_frame.h"
+#include "format/sentinels.h"
+#include "frame/library_state.h"
 #include "frame_fixture.h"
 #include "table_test_util.h"
+#include "writer/writer_frame.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST_P(TableFiles, EntriesOfEveryTableComeBackFieldForField) {
   std::size_t next = 0;
   for (int ti = 0; ti < dwg::kEntryTableCount; ++ti) {
     auto t = static_cast<Table>(ti);
-    SCOPED_TRACE(dwg::tableLayout(t).name);
+    SCOPED_TRACE(dwg::tableFacts(t).name);
     if (!dwg::tablePresent(v, t)) {
       EXPECT_EQ(0, info.entryCounts[dwg::entryCountSlot(t)]);
       continue;

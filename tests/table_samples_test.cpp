@@ -7,11 +7,11 @@
 #include <cmath>
 #include <string>
 
-#include "dwg/table_codec.h"
 #include "frame_fixture.h"
 #include "json.h"
 #include "samples.h"
 #include "table_test_util.h"
+#include "tables/table_codec.h"
 
 namespace {
 
@@ -141,12 +141,12 @@ TEST_P(TableSamples, RecordsDecodeAsListedAndEncodeAsCopied) {
   for (int ti = 0; ti < dwg::kEntryTableCount; ++ti) {
     Table t = static_cast<Table>(ti);
     const dwg::TableLayout& layout = dwg::tableLayout(t);
-    SCOPED_TRACE(layout.name);
-    if (c.version < layout.fromVersion) {
-      EXPECT_FALSE(tables.has(layout.name));
+    SCOPED_TRACE(dwg::tableFacts(layout.table).name);
+    if (c.version < dwg::firstVersionOf(layout.table)) {
+      EXPECT_FALSE(tables.has(dwg::tableFacts(layout.table).name));
       continue;
     }
-    const testjson::Value& entries = tables[layout.name];
+    const testjson::Value& entries = tables[dwg::tableFacts(layout.table).name];
     tabletest::Descriptor in = tabletest::readDescriptor(file, t, c.version);
     tabletest::Descriptor out = tabletest::readDescriptor(copy, t, c.version);
     ASSERT_EQ(entries.size(), in.count);
@@ -195,12 +195,12 @@ TEST_P(TableSamples, TablesReadThroughTheLibraryAsListed) {
   for (int ti = 0; ti < dwg::kEntryTableCount; ++ti) {
     Table t = static_cast<Table>(ti);
     const dwg::TableLayout& layout = dwg::tableLayout(t);
-    SCOPED_TRACE(layout.name);
-    if (c.version < layout.fromVersion) {
+    SCOPED_TRACE(dwg::tableFacts(layout.table).name);
+    if (c.version < dwg::firstVersionOf(layout.table)) {
       EXPECT_EQ(0, info.entryCounts[dwg::entryCountSlot(t)]);
       continue;
     }
-    const testjson::Value& entries = tables[layout.name];
+    const testjson::Value& entries = tables[dwg::tableFacts(layout.table).name];
     ASSERT_EQ(static_cast<int32_t>(entries.size()), info.entryCounts[dwg::entryCountSlot(t)]);
     tabletest::Descriptor in = tabletest::readDescriptor(file, t, c.version);
     ASSERT_EQ(1, kRewind[ti](h));

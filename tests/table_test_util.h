@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/crc.h"
 #include "dwg/table_entry.h"
-#include "dwg/table_layouts.h"
+#include "format/table_layouts.h"
+#include "io/crc.h"
 
 namespace tabletest {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/format_ops.h"
-#include "dwg/library_state.h"
-#include "dwg/vx_record.h"
+#include "blocks/vx_record.h"
+#include "frame/library_state.h"
+#include "frame/parts.h"
 #include "frame_fixture.h"
 
 namespace {

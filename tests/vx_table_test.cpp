@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/crc.h"
-#include "dwg/vx_chain.h"
-#include "dwg/vx_record.h"
+#include "blocks/vx_chain.h"
+#include "blocks/vx_record.h"
+#include "io/crc.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dwg/crc.h"
-#include "dwg/format_ops.h"
-#include "dwg/versions.h"
-#include "dwg/vx_record.h"
-#include "dwg/writer_frame.h"
+#include "blocks/vx_record.h"
+#include "format/versions.h"
+#include "frame/parts.h"
 #include "frame_fixture.h"
 #include "full_device.h"
+#include "io/crc.h"
+#include "writer/writer_frame.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <set>
 #include <vector>
 
-#include "dwg/allocation.h"
-#include "dwg/crc.h"
-#include "dwg/sentinels.h"
-#include "dwg/writer_frame.h"
+#include "format/sentinels.h"
 #include "frame_fixture.h"
+#include "io/allocation.h"
+#include "io/crc.h"
+#include "writer/writer_frame.h"
 
 namespace {
 
@@ -410,12 +410,12 @@ TEST(WriterFrame, CursorServices) {
   std::string path = dir.file("c.dwg");
   dwg::DrawingHandle h = dwg::createDrawing(path.c_str(), 0, 0);
   dwg::DrawingRecord& d = *dwg::drawingRecord(h);
-  dwg::WriteCursor c = dwg::writeBufferCursor();
+  dwg::WriteCursor c = dwg::writeBufferCursor(d);
   EXPECT_EQ(c.capacity(), dwg::kWriteBufferSize);
   c.putWord(0x1234);
   c.putLong(0xA1B2C3D4);
   EXPECT_TRUE(dwg::outputWriteCursor(d, c));
-  dwg::WriteCursor over = dwg::writeBufferCursor();
+  dwg::WriteCursor over = dwg::writeBufferCursor(d);
   over.putZeros(dwg::kWriteBufferSize + 1);
   EXPECT_FALSE(dwg::outputWriteCursor(d, over));  // an overflowed record is never written
   EXPECT_EQ(dwg::outputTell(d), 6);

@@ -12,10 +12,7 @@ namespace {
 
 using driver::NameKind;
 
-constexpr uint8_t kTypeBlock = 12;
-constexpr uint8_t kTypeEndBlock = 13;
 constexpr int32_t kMostEntries = 32767;  // as many as the copy pass copies
-constexpr const char* kVersions[] = {"AC1002", "AC1003", "AC1004", "AC1006", "AC1009"};
 
 std::string openFailure(const char* dosName) {
   if (dwg::LibraryStatus == dwg::kStatusUnknownVersion) return "not a drawing of a known version";
@@ -46,10 +43,10 @@ void readXrefs(dwg::DrawingHandle h, int32_t count, DrawingRefs& refs) {
     const std::string blockName = r.tableEntry->block.name;
     dwg::seekBlockEntities(h);
     if (dwg::readEntity(h) == 1) {
-      if (r.entity->type == kTypeBlock && !r.entity->erased && r.entityData->block.xrefPath[0] != '\0')
+      if (r.entity->type == dwg::entity::kBlock && !r.entity->erased && r.entityData->block.xrefPath[0] != '\0')
         refs.names.push_back({NameKind::xref, i, blockName, r.entityData->block.xrefPath});
       // The reader checks that a definition ends with its ENDBLK, as the copy does.
-      while (r.entity->type != kTypeEndBlock && dwg::readEntity(h) == 1) {
+      while (r.entity->type != dwg::entity::kEndblk && dwg::readEntity(h) == 1) {
       }
     }
     dwg::endBlockEntities(h);
@@ -70,7 +67,7 @@ DrawingRefs readDrawingRefs(const char* dosName) {
   const dwg::DrawingInfo& info = *r.drawingInfoTable[h];
   const int32_t styles = driver::styleEntryCount(info);
   const int32_t blocks = driver::blockEntryCount(info);
-  if (info.version >= 0 && info.version < 5) refs.version = kVersions[info.version];
+  if (dwg::validVersion(info.version)) refs.version = dwg::kVersionTexts[info.version];
   if (styles < 0 || styles > kMostEntries || blocks < 0 || blocks > kMostEntries) {
     dwg::closeDrawing(h);
     refs.error = "its STYLE or BLOCK table has more entries than can be copied";

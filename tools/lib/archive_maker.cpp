@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dwg/table_id.h"
+#include "dwg/tables.h"
 #include "tools/lib/drawing_maker.h"
 #include "tools/lib/random.h"
 

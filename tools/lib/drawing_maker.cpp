@@ -7,18 +7,12 @@
 
 #include "driver/library_start.h"
 #include "dwg/library.h"
-#include "dwg/library_state.h"
-#include "dwg/writer_frame.h"
 #include "tools/lib/random.h"
 
 namespace tools {
 namespace {
 
-enum EntityType : uint8_t {
-  kLine = 1, kPoint = 2, kCircle = 3, kText = 7, kArc = 8, kSolid = 11, kBlock = 12,
-  kEndBlock = 13, kInsert = 14, kAttdef = 15, kAttrib = 16, kSeqend = 17, kPolyline = 19,
-  kVertex = 20, kFace3d = 22, kDimension = 23, kViewport = 24
-};
+using namespace dwg::entity;  // the entity type codes
 
 constexpr int kLayerCount = 8;
 constexpr int kLtypeCount = 3;
@@ -54,7 +48,7 @@ class Maker {
  private:
   bool later(int16_t version) const { return plan_.version >= version; }
   int blockCount() const { return later(dwg::AC1009) ? kBlockSlots : kXref; }
-  int32_t written() { return dwg::outputTell(*dwg::drawingRecord(out_)); }
+  int32_t written() { return dwg::outputPosition(out_); }
 
   // --- entities -------------------------------------------------------------
   void startEntity(uint8_t type) {
@@ -325,7 +319,7 @@ class Maker {
     put();
   }
   void closeDefinition() {
-    startEntity(kEndBlock);
+    startEntity(kEndblk);
     put();
   }
   void attributeDefinition(const char* tag) {

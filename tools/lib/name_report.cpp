@@ -3,18 +3,17 @@
 
 #include "driver/library_start.h"
 #include "dwg/library.h"
-#include "dwg/table_id.h"
+#include "dwg/tables.h"
 
 namespace tools {
 namespace {
-
-constexpr uint8_t kBlockType = 12;
 
 void readEntityXrefs(dwg::DrawingHandle h, DrawingNameReport& report) {
   const driver::SharedRecords& r = driver::sharedRecords();
   dwg::rewindEntities(h);
   while (dwg::readEntity(h) == 1)
-    if (r.entity->type == kBlockType) report.entityXrefs.push_back(r.entityData->block.xrefPath);
+    if (r.entity->type == dwg::entity::kBlock)
+      report.entityXrefs.push_back(r.entityData->block.xrefPath);
 }
 
 void readFonts(dwg::DrawingHandle h, int32_t count, DrawingNameReport& report) {

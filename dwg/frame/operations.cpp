@@ -1,0 +1,79 @@
+// The DWG operation tables in slot order, their installation, and the public
+// operations, all made from the operation list (dwg/operations.h). A public
+// operation finds the drawing of its handle and calls the slot of its table; a
+// slot finds the drawing's record and hands it to the part that carries the
+// operation out. A reader operation on an output handle, a writer operation on an
+// input handle, or any operation on a handle that is not open returns 0 and
+// touches nothing.
+#include "frame/library_state.h"
+#include "frame/parts.h"
+
+namespace dwg {
+namespace {
+
+#define DWG_SLOT(name, Kind)                                        \
+  int16_t name##Slot(DrawingHandle h DWG_OPERATION_PARAMS_##Kind) { \
+    DrawingRecord* d = drawingRecord(h);                            \
+    return d ? format::name(*d DWG_OPERATION_ARGS_##Kind) : 0;      \
+  }
+DWG_READER_OPERATIONS(DWG_SLOT)
+DWG_WRITER_OPERATIONS(DWG_SLOT)
+#undef DWG_SLOT
+
+#define DWG_SLOT_ENTRY(name, Kind) .name = name##Slot,
+constexpr ReaderOps kDwgReaderOps = {DWG_READER_OPERATIONS(DWG_SLOT_ENTRY)};
+constexpr WriterOps kDwgWriterOps = {DWG_WRITER_OPERATIONS(DWG_SLOT_ENTRY)};
+#undef DWG_SLOT_ENTRY
+
+ReaderOps gReaderOps{};
+WriterOps gWriterOps{};
+
+const ReaderOps* readerOf(DrawingHandle h) {
+  DrawingRecord* d = drawingRecord(h);
+  return d ? d->reader : nullptr;
+}
+const WriterOps* writerOf(DrawingHandle h) {
+  DrawingRecord* d = drawingRecord(h);
+  return d ? d->writer : nullptr;
+}
+
+}  // namespace
+
+void installReaderOps() { gReaderOps = kDwgReaderOps; }
+void installWriterOps() { gWriterOps = kDwgWriterOps; }
+const ReaderOps* dwgReaderOps() { return &gReaderOps; }
+const WriterOps* dwgWriterOps() { return &gWriterOps; }
+
+#define DWG_PUBLIC_OPERATION(name, Kind, tableOf)                         \
+  int16_t name(DrawingHandle h DWG_OPERATION_PARAMS_##Kind) {             \
+    const auto* ops = tableOf(h);                                         \
+    return ops && ops->name ? ops->name(h DWG_OPERATION_ARGS_##Kind) : 0; \
+  }
+#define DWG_READER_OPERATION(name, Kind) DWG_PUBLIC_OPERATION(name, Kind, readerOf)
+#define DWG_WRITER_OPERATION(name, Kind) DWG_PUBLIC_OPERATION(name, Kind, writerOf)
+DWG_READER_OPERATIONS(DWG_READER_OPERATION)
+DWG_WRITER_OPERATIONS(DWG_WRITER_OPERATION)
+#undef DWG_READER_OPERATION
+#undef DWG_WRITER_OPERATION
+#undef DWG_PUBLIC_OPERATION
+
+// Direct operations (no operation table).
+int16_t endBlockEntities(DrawingHandle h) {
+  DrawingRecord* d = drawingRecord(h);
+  return d ? format::endBlockEntities(*d) : 0;
+}
+int16_t appendExtendedDataItem(DrawingHandle h) {
+  DrawingRecord* d = drawingRecord(h);
+  return d ? format::appendExtendedDataItem(*d) : 0;
+}
+void copyExtendedData() { format::copyExtendedData(lib()); }
+void resetExtendedData() { format::resetExtendedData(lib()); }
+void resetDrawingDefaults() {
+  if (HeaderRecord* header = lib().header) setDrawingDefaults(*header);
+}
+int32_t outputPosition(DrawingHandle h) {
+  DrawingRecord* d = drawingRecord(h);
+  return d && d->out.file ? outputTell(*d) : -1;
+}
+
+}  // namespace dwg
