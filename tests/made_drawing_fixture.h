@@ -5,7 +5,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -29,14 +31,22 @@ class MadeDrawingTest : public TempDirTest {
     ASSERT_FALSE(rewritten == original);
   }
 
+#ifndef _WIN32
   // The host's view of an entry, a symbolic link not followed.
   struct stat entry(const std::string& name) const {
     struct stat info {};
     if (lstat(at(name).c_str(), &info) != 0) info.st_mode = 0;
     return info;
   }
-  bool isLink(const std::string& name) const { return S_ISLNK(entry(name).st_mode); }
-  bool isFile(const std::string& name) const { return S_ISREG(entry(name).st_mode); }
+#endif
+  bool isLink(const std::string& name) const {
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(at(name), ec));
+  }
+  bool isFile(const std::string& name) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(at(name), ec));
+  }
 
   // The run ended with `status` and said `line` (a whole line, with its line ends).
   static void expectSaid(const exe::Run& r, int status, const std::string& line) {
