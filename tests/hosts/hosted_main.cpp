@@ -2,12 +2,15 @@
 // the DOS layer. TALVIREN_TEST_FAULT="N:kind" fails the Nth call of the run
 // (worker processes included); TALVIREN_TEST_REPORT names a file that receives,
 // at the end, the number of calls of the run, the call that was failed and the
-// count of each kind of call.
+// count of each kind of call. TALVIREN_TEST_LOG names a file that receives the
+// operation log of the run (tests/hosts/recording_host.h); TALVIREN_TEST_NO_LINK=1
+// refuses every second name (link) as a file system without hard links does.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/program.h"
-#include "hosts/failing_host.h"
+#include "hosts/recording_host.h"
 
 namespace {
 
@@ -35,7 +38,10 @@ int main(int argc, char** argv) {
     return 125;
   }
   // Never destroyed: the C library flushes streams at the very end.
-  auto* host = new test_host::FailingHost(*counts, at, fault);
+  const char* log = std::getenv("TALVIREN_TEST_LOG");
+  const char* noLink = std::getenv("TALVIREN_TEST_NO_LINK");
+  auto* host = new test_host::RecordingHost(*counts, at, fault, log ? log : "",
+                                            noLink && std::strcmp(noLink, "1") == 0);
   platform::useHost(host);
   const int status = driver::runProgram(argc, argv, driver::libraryProgramSteps());
   writeReport(std::getenv("TALVIREN_TEST_REPORT"), *counts);

@@ -1,0 +1,249 @@
+// A power cut at every point of a run: the program on the recording host
+// (tests/hosts/recording_host.h) writes the operation log of a run of a batch of
+// a drawing of each version, under /X, /A and /D, with backups on and off, with
+// old backups in the way, and on a host that refuses second names (hard links).
+// From the log and the folder before the run, every state that a power cut after
+// any operation could leave is built under the strict and the ordered model
+// (tests/hosts/crash_model.h) and checked: every drawing's name is there and holds
+// its original or its complete rewritten copy; a rewritten drawing's backup is
+// the original; a backup present is complete. A share of the states is then put
+// in a folder, and a later run on it must end with 0, leave every drawing
+// rewritten (once or twice), its backup right, and nothing temporary.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exe_runner.h"
+#include "generated_drawing.h"
+#include "hosts/crash_model.h"
+#include "hosts/hosted_run.h"
+#include "platform_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDrawings = 5;
+constexpr const char* kOldBackup = "an old backup";
+// Later runs per configuration, spread over its distinct states (each takes a
+// run of the program; the sanitizer builds' program is many times slower).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kLaterRuns = 6;
+#else
+constexpr std::size_t kLaterRuns = 36;
+#endif
+constexpr int kParallel = 6;
+
+struct Config {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool backups;
+  bool oldBackups;
+  bool noLinks;
+};
+
+std::vector<Config> configs() {
+  std::vector<Config> all;
+  const std::vector<std::pair<const char*, std::vector<std::string>>> switches = {
+      {"X", {"*", "/X"}}, {"A", {"*", "/A", "/PG:\\XREFS"}}, {"D", {"*", "/DG:"}}};
+  for (const auto& [name, arguments] : switches)
+    for (int backups = 0; backups < 3; ++backups)
+      all.push_back(Config{name, arguments, backups > 0, backups == 2, false});
+  for (bool old : {false, true}) all.push_back(Config{"X", {"*", "/X"}, true, old, true});
+  return all;
+}
+
+std::string describe(const Config& c) {
+  return std::string("/") + c.name + (c.backups ? " backups" : " no backups") +
+         (c.oldBackups ? " old backups in the way" : "") + (c.noLinks ? " no second names" : "");
+}
+
+std::string settingsOf(const Config& c) {
+  return std::string("[DWGFiles]\nCreateBackupDWG=") + (c.backups ? "True" : "False") + "\n" +
+         (std::string(c.name) == "D" ? "[Fonts]\nExamineFonts=False\n" : "");
+}
+
+std::string drawingOf(int i) { return "d" + std::to_string(i) + ".dwg"; }
+std::string backupOf(int i) { return "d" + std::to_string(i) + ".bk1"; }
+
+std::size_t hashOf(const crash::State& state) {
+  std::size_t h = 0;
+  for (const auto& [name, bytes] : state) {
+    h = h * 1000003u ^ std::hash<std::string>()(name);
+    h = h * 1000003u ^ std::hash<std::string_view>()(bytes);
+  }
+  return h;
+}
+
+class CrashSweepTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (int i = 0; i < kDrawings; ++i) {
+      ASSERT_TRUE(generated::make(at(drawingOf(i)), static_cast<int16_t>(i), 0, 11 + i));
+      original_.push_back(read(drawingOf(i)));
+      fs::remove(at(drawingOf(i)));
+    }
+  }
+
+  std::map<std::string, std::string> initialFiles(const Config& c) const {
+    std::map<std::string, std::string> files{{"TALVIREN.INI", settingsOf(c)}};
+    for (int i = 0; i < kDrawings; ++i) {
+      files[drawingOf(i)] = original_[static_cast<std::size_t>(i)];
+      if (c.oldBackups) files[backupOf(i)] = kOldBackup;
+    }
+    return files;
+  }
+
+  template <typename Files>
+  void fill(const std::string& dir, const Files& files) {
+    fs::remove_all(at(dir));
+    makeDir(dir);
+    for (const auto& [name, bytes] : files) write(dir + "/" + name, std::string(bytes));
+  }
+
+  hosted::Plan planOf(const std::string& dir, const Config& c) const {
+    hosted::Plan p{at(dir), c.arguments, {{"TALVIREN_WORKERS", "1"}}};
+    if (c.noLinks) p.environment.push_back({"TALVIREN_TEST_NO_LINK", "1"});
+    return p;
+  }
+
+  // The rewritten copies of a clean run, and those of a clean run on them.
+  void expectations(const Config& c) {
+    rewritten_.clear();
+    twice_.clear();
+    fill("clean", initialFiles(c));
+    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
+    for (int i = 0; i < kDrawings; ++i) rewritten_.push_back(read("clean/" + drawingOf(i)));
+    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
+    for (int i = 0; i < kDrawings; ++i) twice_.push_back(read("clean/" + drawingOf(i)));
+  }
+
+  // The operation log of one run of the configuration on the recording host.
+  std::vector<crash::Op> recordRun(const Config& c) {
+    fill("rec", initialFiles(c));
+    hosted::Plan p = planOf("rec", c);
+    p.environment.push_back({"TALVIREN_TEST_LOG", at("rec.log")});
+    const std::vector<hosted::Result> r = hosted::runAll(TALVIREN_HOSTED_EXE, {p}, 1);
+    EXPECT_EQ(r[0].status, 0) << r[0].out;
+    std::vector<crash::Op> ops;
+    EXPECT_TRUE(crash::readLog(at("rec.log"), ops));
+    fs::remove(at("rec.log"));
+    return ops;
+  }
+
+  // What is wrong with a state ("" when nothing).
+  std::string checkState(const Config& c, const crash::State& s) const {
+    std::string wrong;
+    for (int i = 0; i < kDrawings; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      auto d = s.find(drawingOf(i));
+      auto b = s.find(backupOf(i));
+      const bool old = c.oldBackups && b != s.end() && b->second == kOldBackup;
+      if (d == s.end()) {
+        wrong += drawingOf(i) + " is missing; ";
+      } else if (d->second == rewritten_[k]) {
+        if (c.backups && (b == s.end() || b->second != original_[k]))
+          wrong += drawingOf(i) + " is rewritten but its backup is not the original; ";
+      } else if (d->second != original_[k]) {
+        wrong += drawingOf(i) + " is neither original nor rewritten (" +
+                 std::to_string(d->second.size()) + " bytes); ";
+      }
+      if (b != s.end() && !old && (!c.backups || b->second != original_[k]))
+        wrong += backupOf(i) + " is not a complete backup (" + std::to_string(b->second.size()) +
+                 " bytes); ";
+    }
+    auto ini = s.find("TALVIREN.INI");
+    if (ini == s.end() || ini->second != settingsOf(c)) wrong += "the settings changed; ";
+    return wrong;
+  }
+
+  // A later run on a crash state finishes the work and cleans up.
+  void checkLaterRun(const std::string& dir, const Config& c,
+                     const std::map<std::string, std::string>& state, const hosted::Result& r) {
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (int i = 0; i < kDrawings; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      SCOPED_TRACE(drawingOf(i) + " after a later run");
+      auto d = state.find(drawingOf(i));
+      const bool twice = d != state.end() && d->second == rewritten_[k];
+      EXPECT_TRUE(read(dir + "/" + drawingOf(i)) == (twice ? twice_[k] : rewritten_[k]));
+      if (c.backups) {
+        EXPECT_TRUE(read(dir + "/" + backupOf(i)) == (twice ? rewritten_[k] : original_[k]));
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(at(dir))) {
+      const std::string file = entry.path().filename().string();
+      const std::string ext = entry.path().extension().string();
+      EXPECT_TRUE(ext == ".dwg" || ext == ".bk1" || file == "TALVIREN.INI" || file == ".out")
+          << "left behind: " << file;
+    }
+  }
+
+  std::vector<std::string> original_, rewritten_, twice_;
+};
+
+TEST_F(CrashSweepTest, NoPowerCutLosesADrawing) {
+  const auto started = std::chrono::steady_clock::now();
+  uint64_t states = 0, distinct = 0, later = 0;
+  for (const Config& c : configs()) {
+    SCOPED_TRACE(describe(c));
+    expectations(c);
+    if (HasFatalFailure()) return;
+    const std::vector<crash::Op> ops = recordRun(c);
+    if (ops.empty()) continue;
+
+    std::set<std::size_t> seen;
+    std::vector<std::map<std::string, std::string>> kept;  // distinct states, for later runs
+    std::vector<std::string> failures;
+    crash::Replay replay(at("rec"), initialFiles(c));
+    uint64_t point = 0;
+    replay.run(ops, [&](crash::Model model, const crash::State& s) {
+      ++states;
+      ++point;
+      if (!seen.insert(hashOf(s)).second) return;
+      ++distinct;
+      const std::string wrong = checkState(c, s);
+      if (!wrong.empty() && failures.size() < 5)
+        failures.push_back(std::string(model == crash::Model::strict ? "strict" : "ordered") +
+                           " state " + std::to_string(point) + ": " + wrong);
+      if (wrong.empty()) kept.emplace_back(s.begin(), s.end());
+    });
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    if (!failures.empty()) continue;
+
+    std::vector<hosted::Plan> plans;
+    std::vector<std::size_t> chosen;
+    const std::size_t step = std::max<std::size_t>(1, kept.size() / kLaterRuns);
+    for (std::size_t s = 0; s < kept.size() && chosen.size() < kLaterRuns; s += step) {
+      const std::string dir = "later" + std::to_string(chosen.size());
+      fill(dir, kept[s]);
+      chosen.push_back(s);
+      plans.push_back(planOf(dir, c));
+    }
+    // Without second names the later run is made on a host that refuses them too.
+    const std::vector<hosted::Result> results =
+        hosted::runAll(c.noLinks ? TALVIREN_HOSTED_EXE : TALVIREN_EXE, plans, kParallel);
+    for (std::size_t r = 0; r < plans.size(); ++r) {
+      SCOPED_TRACE("later run on distinct state " + std::to_string(chosen[r]));
+      checkLaterRun("later" + std::to_string(r), c, kept[chosen[r]], results[r]);
+      ++later;
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("Crash sweep: %llu crash states checked (%llu distinct), %llu later runs, %.1f s\n",
+              static_cast<unsigned long long>(states), static_cast<unsigned long long>(distinct),
+              static_cast<unsigned long long>(later), seconds);
+  RecordProperty("crash_states", static_cast<int>(states));
+}
+
+}  // namespace
