@@ -8,6 +8,7 @@
 #include "driver/batch_entry.h"
 #include "driver/console_prompt.h"
 #include "driver/drawing_list.h"
+#include "driver/interrupted_replacement.h"
 #include "driver/parallel_batch.h"
 #include "driver/drawing_names.h"
 #include "driver/program_exit.h"
@@ -116,6 +117,12 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
     parseArgument(text.data(), context.options);
   }
   if (context.options.listFileName[0] == '\0') checkFirstName(names, first);
+  // Drawings an interrupted replacement left without their name are put back first,
+  // so that the wildcard finds them.
+  const int unrestored =
+      context.options.listFileName[0] == '\0'
+          ? restoreInterruptedReplacements(names.drawingPath, context.settings.backupExtension)
+          : 0;
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
   context.totals = BatchTotals{list.count(), 0, 0};
@@ -127,7 +134,7 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
     std::fputs("\nNo matching files found!\n", stdout);
   }
   std::fflush(stdout);
-  bool complete = list.count() > 0 && context.totals.rewritten == list.count();
+  bool complete = list.count() > 0 && context.totals.rewritten == list.count() && unrestored == 0;
   return complete ? kExitDone : kExitIncomplete;
 }
 

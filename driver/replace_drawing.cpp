@@ -8,12 +8,15 @@
 // 3. With backups the drawing first gets its backup name as a second name (a hard
 //    link; when that is refused, an old backup file is deleted and the link tried
 //    once more, so an old backup may be lost where no new one can be made, the
-//    drawing never), and then the new file replaces the drawing in one atomic
-//    rename. The drawing's own name never goes missing, and the end result is the
-//    one of "rename to the backup name, then rename the new file": the backup is
-//    the old file itself (same data, same date). Where the file system keeps no
-//    hard links (FAT), the drawing is renamed to its backup name instead; if the
-//    new file then cannot take the name, the old drawing is moved back.
+//    drawing never). Where the file system keeps no second names (FAT, some
+//    shares) or the link fails, the drawing's bytes are copied to a file of its
+//    own (".$B$"), made durable and renamed to the backup name. The folder is
+//    then synced, so that the backup's name is on the disk before the drawing's
+//    name points at the new file (a power cut may otherwise keep the one and
+//    lose the other), and the new file replaces the drawing in one atomic
+//    rename. The drawing's own name never goes missing, and the end result is
+//    the one of "rename to the backup name, then rename the new file": the
+//    backup holds the old file's data and date.
 // Every failure is one line that names the drawing, what failed and where each
 // file is; the drawing then counts as not rewritten.
 #include <cstdio>
@@ -25,17 +28,59 @@
 namespace driver {
 namespace {
 
-enum class Backup { linked, moved, failed };
+enum class Backup { linked, copied, failed };
 
-// The drawing also (or only) under its backup name.
+// The name of the copy of the drawing that becomes its backup where no second
+// name can be made: the temporary name with ".$B$" for ".$$$".
+std::string backupCopyOf(const DrawingNames& n) {
+  std::string path = n.tempPath;
+  if (path.size() >= 3) path.replace(path.size() - 3, 3, "$B$");
+  return path;
+}
+
+// Copies the drawing's bytes and date into `copy`, made durable; false on failure.
+bool copyDrawing(const char* drawing, const char* copy) {
+  const int in = platform::openRead(drawing);
+  if (in < 0) return false;
+  uint32_t stamp = 0;
+  const bool stamped = platform::getFileStamp(in, stamp);
+  std::FILE* out = platform::openStream(copy, "w+b");
+  bool ok = out != nullptr;
+  char buffer[1 << 16];
+  for (int32_t got = 0; ok && (got = platform::readHandle(in, buffer, sizeof buffer)) != 0;)
+    ok = got > 0 && std::fwrite(buffer, 1, static_cast<std::size_t>(got), out) ==
+                        static_cast<std::size_t>(got);
+  platform::closeHandle(in);
+  if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+  if (ok && stamped) {
+    const int handle = platform::openRead(copy);
+    ok = handle >= 0 && platform::setFileStamp(handle, stamp);
+    if (handle >= 0) platform::closeHandle(handle);
+  }
+  return ok && platform::syncFile(copy) == 0;
+}
+
+// The backup as a copy of the drawing under a name of its own, renamed to the
+// backup name (which only an old backup can hold by now).
+bool copyToBackup(const DrawingNames& n) {
+  const std::string copy = backupCopyOf(n);
+  platform::deleteFile(copy.c_str());  // a leftover of a run that was stopped
+  if (copyDrawing(n.drawingPath, copy.c_str()) &&
+      platform::replaceFile(copy.c_str(), n.backupPath) == 0)
+    return true;
+  platform::deleteFile(copy.c_str());
+  return false;
+}
+
+// The drawing also under its backup name.
 Backup keepBackup(const DrawingNames& n) {
   if (platform::linkFile(n.drawingPath, n.backupPath) == 0) return Backup::linked;
   // An old backup file in the way is deleted (a directory never is); the link is
-  // then tried again, and a rename is the last resort.
+  // then tried again, and a copy is the last resort.
   if (platform::deleteFile(n.backupPath) == 0 &&
       platform::linkFile(n.drawingPath, n.backupPath) == 0)
     return Backup::linked;
-  if (platform::renameFile(n.drawingPath, n.backupPath) == 0) return Backup::moved;
+  if (copyToBackup(n)) return Backup::copied;
   return Backup::failed;
 }
 
@@ -59,33 +104,28 @@ bool replaceWithoutBackup(const DrawingNames& n) {
   return false;
 }
 
+// A backup that is a second name is no independent backup: it goes again where
+// it can. One line says where the files are.
+void dropBackup(const DrawingNames& n, Backup made, const std::string& failed) {
+  if (platform::deleteFile(n.backupPath) == 0 || made == Backup::copied)
+    report(failed, unchanged(n));
+  else
+    report(failed, unchanged(n, std::string(" (") + n.backupPath + " is a second name of it)"));
+}
+
 bool replaceWithBackup(const DrawingNames& n) {
-  switch (keepBackup(n)) {
-    case Backup::linked:
-      if (platform::replaceFile(n.tempPath, n.drawingPath) == 0) return true;
-      // A second name is no independent backup: it goes again where it can.
-      if (platform::deleteFile(n.backupPath) == 0)
-        report(replacing(n), unchanged(n));
-      else
-        report(replacing(n),
-               unchanged(n, std::string(" (") + n.backupPath + " is a second name of it)"));
-      return false;
-    case Backup::moved: {
-      if (platform::renameFile(n.tempPath, n.drawingPath) == 0) return true;
-      const std::string failed =
-          std::string("Unable to rename ") + n.tempPath + " to " + n.drawingPath;
-      if (platform::renameFile(n.backupPath, n.drawingPath) == 0)
-        report(failed, unchanged(n));
-      else
-        report(failed, std::string("the old drawing is now ") + n.backupPath +
-                           ", the new drawing stays under " + n.tempPath);
-      return false;
-    }
-    case Backup::failed:
-      break;
+  const Backup made = keepBackup(n);
+  if (made == Backup::failed) {
+    report(std::string("Unable to make ") + n.backupPath + " the backup of " + n.drawingPath,
+           unchanged(n));
+    return false;
   }
-  report(std::string("Unable to make ") + n.backupPath + " the backup of " + n.drawingPath,
-         unchanged(n));
+  if (platform::syncFolderOf(n.drawingPath) != 0) {
+    dropBackup(n, made, std::string("Unable to write the name ") + n.backupPath + " to the disk");
+    return false;
+  }
+  if (platform::replaceFile(n.tempPath, n.drawingPath) == 0) return true;
+  dropBackup(n, made, replacing(n));
   return false;
 }
 

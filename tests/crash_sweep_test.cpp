@@ -37,7 +37,7 @@ constexpr const char* kOldBackup = "an old backup";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t kLaterRuns = 6;
 #else
-constexpr std::size_t kLaterRuns = 36;
+constexpr std::size_t kLaterRuns = 100;
 #endif
 constexpr int kParallel = 6;
 

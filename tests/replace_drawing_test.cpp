@@ -128,8 +128,8 @@ TEST_F(ReplaceDrawingTest, ImmutableFiles) {
 }
 
 // Where the drawing can take no second name (as on file systems without hard
-// links), it is renamed to its backup name, and renamed back when the new drawing
-// cannot take its place.
+// links), its copy becomes the backup, and goes again when the new drawing cannot
+// take its place; the drawing never leaves its name.
 TEST_F(ReplaceDrawingTest, DrawingThatCanTakeNoMoreLinks) {
   write("probe", "");
   const bool immutables = situation::Immutable(at("probe")).set();
@@ -141,13 +141,14 @@ TEST_F(ReplaceDrawingTest, DrawingThatCanTakeNoMoreLinks) {
     return situation::fillLinks(at("plan.dwg"), at(kLinks));
   };
   std::vector<Row> rows = {
-      {"moved to the backup name", true, fullOfLinks, false, "NEW old", "old", std::nullopt, ""},
+      {"copied to the backup name", true, fullOfLinks, false, "NEW old", "old", std::nullopt, ""},
   };
   if (immutables)
-    rows.push_back({"moved back", true, fullOfLinks, true, "old", std::nullopt, "NEW old",
-                    std::string("Unable to rename C:PLAN.$$$ to C:PLAN.DWG: ") + kUnchanged});
+    rows.push_back({"copy taken away again", true, fullOfLinks, true, "old", std::nullopt,
+                    "NEW old",
+                    std::string("Unable to replace C:PLAN.DWG by C:PLAN.$$$: ") + kUnchanged});
   runRows(rows, situation::kNoLinkLimit);
-  if (!immutables) GTEST_SKIP() << "moving back not tried: " << situation::kNoImmutable;
+  if (!immutables) GTEST_SKIP() << "a failed replacement not tried: " << situation::kNoImmutable;
 }
 
 }  // namespace
