@@ -162,6 +162,10 @@ class Replay {
         inodes_[static_cast<std::size_t>(it->second)].data.clear();
       }
       fds_[key] = it->second;
+    } else if (op.kind == "duplicate") {
+      auto it = fds_.find({op.pid, op.fd});
+      fds_.erase(key);
+      if (it != fds_.end()) fds_[key] = it->second;
     } else if (op.kind == "close") {
       fds_.erase({op.pid, op.fd});
     } else if (op.kind == "writeAt" || op.kind == "writeGatheredAt") {

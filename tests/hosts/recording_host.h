@@ -68,6 +68,7 @@ class RecordingHost : public FailingHost {
     switch (c) {
       case Call::open:
       case Call::close:
+      case Call::duplicate:
       case Call::writeAt:
       case Call::writeGatheredAt:
       case Call::sync:
