@@ -125,7 +125,7 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
           : 0;
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
-  context.totals = BatchTotals{list.count(), 0, 0};
+  context.totals = BatchTotals{list.count(), 0, 0, 0};
   processDrawingList(context, list);
   if (context.totals.stopSignal != 0) return reportStop(context, list);
   if (list.count() > 0) {
@@ -134,7 +134,8 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
     std::fputs("\nNo matching files found!\n", stdout);
   }
   std::fflush(stdout);
-  bool complete = list.count() > 0 && context.totals.rewritten == list.count() && unrestored == 0;
+  bool complete = list.count() > 0 && context.totals.rewritten == list.count() &&
+                  context.totals.unsynced == 0 && unrestored == 0;
   return complete ? kExitDone : kExitIncomplete;
 }
 

@@ -22,6 +22,9 @@ struct BatchTotals {
   // stop signal ended the run early.
   int reached = 0;
   int stopSignal = 0;  // the signal that stopped the run, 0 when none did
+  // Drawings put in place whose folder could not be synced at the end: not
+  // done, as their new names may not be on the disk.
+  int unsynced = 0;
 };
 
 // The names a run has settled so far: the drawings it rewrote (the same drawing

@@ -38,6 +38,7 @@ struct Request {
 struct Reply {
   int32_t rewritten;   // drawings put in place (0 or 1)
   int32_t backupKept;  // 1: the drawing's backup name now holds its original
+  int32_t unsynced;    // at the end: drawings whose folder could not be synced
   int32_t stopped;     // 1: the run stops with `status`
   int32_t status;
   int32_t stopSignal;  // the stop signal the worker has seen, 0 when none
@@ -64,7 +65,7 @@ class WorkerSide {
 
   std::string serve(const std::string& request) {
     Reply reply{};
-    const int before = context_.totals.rewritten;
+    const BatchTotals before = context_.totals;
     const int backupsBefore = done_.backups.count();
     Request drawing{};
     try {
@@ -76,7 +77,8 @@ class WorkerSide {
       reply.stopped = 1;
       reply.status = stop.status;
     }
-    reply.rewritten = context_.totals.rewritten - before;
+    reply.rewritten = context_.totals.rewritten - before.rewritten;
+    reply.unsynced = context_.totals.unsynced - before.unsynced;
     reply.backupKept = done_.backups.count() - backupsBefore;
     reply.stopSignal = platform::stopSignal();
     return bytesOf(reply);
@@ -101,7 +103,10 @@ class WorkerSide {
 class Dispatcher {
  public:
   Dispatcher(BatchContext& context, platform::WorkerProcesses& workers)
-      : context_(context), workers_(workers), serving_(workers.count(), nullptr) {
+      : context_(context),
+        workers_(workers),
+        serving_(workers.count(), nullptr),
+        placed_(static_cast<std::size_t>(workers.count())) {
     for (int w = workers.count() - 1; w >= 0; --w) idle_.push_back(w);
   }
 
@@ -125,6 +130,9 @@ class Dispatcher {
     bool done = false;
     bool lost = false;  // its worker ended without an answer
     int lostStatus = 0;
+    bool channelFailed = false;  // ... because the channel to it failed
+    bool outputWhole = true;
+    int worker = -1;
     Reply reply{};
     std::string output;
   };
@@ -191,12 +199,15 @@ class Dispatcher {
     platform::WorkerProcesses::Answer answer = workers_.next();
     Entry* entry = serving_.at(static_cast<std::size_t>(answer.worker));
     serving_[static_cast<std::size_t>(answer.worker)] = nullptr;
+    entry->worker = answer.worker;
     if (answer.answered && fromBytes(answer.data, entry->reply)) {
       idle_.push_back(answer.worker);
       entry->output = std::move(answer.output);
+      entry->outputWhole = answer.outputWhole;
     } else {
       entry->lost = true;
       entry->lostStatus = answer.answered ? kExitError : answer.status;
+      entry->channelFailed = answer.channelFailed;
     }
     entry->done = true;
     showDone();
@@ -230,30 +241,70 @@ class Dispatcher {
       return;
     }
     if (entry.lost) {
-      std::printf("\nThe work on %s ended abnormally (status %d): the drawing is either as it was "
-                  "or rewritten, and a new copy may remain under %s.\n",
-                  entry.names.drawingPath, entry.lostStatus, entry.names.tempPath);
-      stop(entry.lostStatus != 0 ? entry.lostStatus : kExitError);
+      showLost(entry);
       return;
     }
+    if (!entry.outputWhole)
+      std::printf("\nSome messages of the work on %s were lost (its worker process could not "
+                  "read back its output); they follow as far as they could be read.\n",
+                  entry.names.drawingPath);
     std::fwrite(entry.output.data(), 1, entry.output.size(), stdout);
     if (entry.reply.backupKept > 0) done_.backups.add(entry.names.backupPath);
     if (entry.reply.rewritten > 0) {
       done_.rewritten.add(entry.names.drawingPath);
       context_.totals.rewritten += entry.reply.rewritten;
+      placed_.at(static_cast<std::size_t>(entry.worker)).push_back(entry.names.drawingPath);
     }
     if (entry.reply.stopped != 0) stop(entry.reply.status);
     if (workerSignal_ == 0) workerSignal_ = entry.reply.stopSignal;
   }
 
+  // A drawing whose worker ended without an answer: how it ended, where the
+  // files may be, and the run stops.
+  void showLost(const Entry& entry) {
+    const char* drawing = entry.names.drawingPath;
+    if (entry.channelFailed) {
+      std::printf("\nThe channel to the worker process of %s failed: the drawing is either as it "
+                  "was or rewritten, and a new copy may remain under %s.\n",
+                  drawing, entry.names.tempPath);
+      stop(kExitError);
+    } else if (entry.lostStatus == platform::WorkerProcesses::kNoCapture) {
+      std::printf("\n%s left unchanged: its worker process could not capture its output.\n",
+                  drawing);
+      stop(kExitError);
+    } else {
+      std::printf("\nThe work on %s ended abnormally (status %d): the drawing is either as it was "
+                  "or rewritten, and a new copy may remain under %s.\n",
+                  drawing, entry.lostStatus, entry.names.tempPath);
+      stop(entry.lostStatus != 0 ? entry.lostStatus : kExitError);
+    }
+  }
+
   // Each worker syncs the folders it changed; their messages follow the entries'.
+  // A worker whose last answer does not come may not have synced them: the
+  // drawings it put in place count as not done.
   void finishWorkers() {
-    std::vector<int> finishing;
-    for (int worker : idle_)
-      if (workers_.send(worker, std::string())) finishing.push_back(worker);
-    for (std::size_t n = 0; n < finishing.size(); ++n) {
+    int finishing = 0;
+    for (int worker : idle_) {
+      workers_.send(worker, std::string());
+      ++finishing;  // a request not sent is answered as an end of the worker
+    }
+    for (int n = 0; n < finishing; ++n) {
       platform::WorkerProcesses::Answer answer = workers_.next();
-      std::fwrite(answer.output.data(), 1, answer.output.size(), stdout);
+      Reply reply{};
+      if (answer.answered && fromBytes(answer.data, reply)) {
+        std::fwrite(answer.output.data(), 1, answer.output.size(), stdout);
+        context_.totals.unsynced += reply.unsynced;
+        continue;
+      }
+      const std::vector<std::string>& placed = placed_.at(static_cast<std::size_t>(answer.worker));
+      if (placed.empty()) continue;
+      std::string names;
+      for (const std::string& drawing : placed) names += (names.empty() ? "" : ", ") + drawing;
+      std::printf("\nThe worker process that put %s in place ended before it synced their "
+                  "folders: their new names may not be on the disk yet.\n",
+                  names.c_str());
+      context_.totals.unsynced += static_cast<int>(placed.size());
     }
     std::fflush(stdout);
     workers_.stop();
@@ -266,6 +317,7 @@ class Dispatcher {
   std::set<std::string> namesSeen_;  // upper case
   std::vector<Entry*> serving_;  // by worker
   std::vector<int> idle_;
+  std::vector<std::vector<std::string>> placed_;  // by worker: the drawings it put in place
   int stopStatus_ = -1;
   int workerSignal_ = 0;  // a stop signal that reached a worker alone
 };

@@ -98,7 +98,7 @@ void ReplacementQueue::putInPlace(const Waiting& w) {
   if (!placed) return;
   if (context_.settings.retainDate) restoreFileDate(w.names, w.haveStamp);
   done_.rewritten.add(w.names.drawingPath);
-  folders_.emplace(folderOf(w.names.drawingPath), w.names.drawingPath);
+  folders_[folderOf(w.names.drawingPath)].push_back(w.names.drawingPath);
   // A drawing whose changes could not be logged does not count as done.
   if (context_.changeLog && !context_.changeLog->notePlaced(w.names, context_.settings.createBackup))
     return;
@@ -107,10 +107,15 @@ void ReplacementQueue::putInPlace(const Waiting& w) {
 
 void ReplacementQueue::finishRun() {
   finishAll();
-  for (const auto& [folder, drawing] : folders_)
-    if (platform::syncFolderOf(drawing.c_str()) != 0)
-      std::printf("\nUnable to sync the folder of %s: its changed names may not be on the disk yet.\n",
-                  drawing.c_str());
+  for (const auto& [folder, drawings] : folders_) {
+    if (platform::syncFolderOf(drawings.front().c_str()) == 0) continue;
+    std::string names;
+    for (const std::string& drawing : drawings) names += (names.empty() ? "" : ", ") + drawing;
+    std::printf("\nUnable to sync the folder of %s: the new names of %s may not be on the disk "
+                "yet (each drawing holds its original or its new copy).\n",
+                drawings.front().c_str(), names.c_str());
+    context_.totals.unsynced += static_cast<int>(drawings.size());
+  }
   folders_.clear();
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "driver/batch.h"
 #include "platform/dos.h"
@@ -50,7 +51,8 @@ class ReplacementQueue {
   void finishAll();
   // The end of a run: puts every waiting drawing in place, then makes the
   // folders of the drawings put in place durable (their renames and links); one
-  // line for each folder that could not be synced.
+  // line for each folder that could not be synced, naming its drawings, which
+  // then count as not done (BatchTotals::unsynced).
   void finishRun();
 
  private:
@@ -68,9 +70,9 @@ class ReplacementQueue {
   RunNames& done_;
   std::size_t waitingAtMost_;
   std::deque<Waiting> waiting_;
-  // Folders of the drawings put in place (folder part, upper case), each with one
-  // drawing in it by which it is synced.
-  std::map<std::string, std::string> folders_;
+  // Folders of the drawings put in place (folder part, upper case), each with the
+  // drawings put in place in it (the first one names it for the sync).
+  std::map<std::string, std::vector<std::string>> folders_;
 };
 
 }  // namespace driver

@@ -108,7 +108,9 @@
 //   processes change its folders, each on drawings of its own) every folder is
 //   busy from the first change by another program.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
-//   synced (EINVAL, EROFS: a device, some file systems) counts as synced.
+//   synced by nature (EINVAL: a pipe, a device, a file system without sync; EROFS
+//   on a device or pipe) counts as synced. EROFS on a regular file or a folder (a
+//   file system turned read-only after an error) fails, as every sync here does.
 // - `beginSync` opens the file and hands its fsync to one of four worker threads
 //   (started at the first call); `endSync` waits for that fsync and closes the
 //   descriptor. The workers do nothing but fsync, so names are resolved and the
@@ -143,8 +145,8 @@
 //   SYNC_FILE_RANGE_WRITE; elsewhere nothing), and every 16 MiB a second worker
 //   thread syncs the data written so far (fdatasync) while the writing goes on,
 //   so that the fsync before the replacement finds most of a large file on the
-//   disk already, not merely on its way there. A failed early sync (EINVAL and
-//   EROFS count as synced) is kept like a failed write; the close waits for a
+//   disk already, not merely on its way there. A failed early sync (with the
+//   rule of `syncFile` for what counts as synced) is kept like a failed write; the close waits for a
 //   sync in flight. A device is written directly.
 //   Such a stream belongs to one thread: the C library takes no lock on it.
 // - `fileIdentity` is the device and inode of an existing entry (symbolic links

@@ -83,10 +83,24 @@ std::string parentOf(const std::string& path) {
 }
 
 namespace {
-bool syncedOrUnsyncable(int result) { return result == 0 || errno == EINVAL || errno == EROFS; }
+// A failed sync that still leaves nothing unwritten: EINVAL, the file (a pipe,
+// a device) or its file system has no sync at all, so there is nothing it could
+// make durable; EROFS on a file that is neither a regular file nor a folder (a
+// device or pipe, as some systems answer there). EROFS on a regular file or a
+// folder means the file system went read-only after the program wrote to it
+// (remounted so after an error): what was written may never reach the disk, so
+// that is a failure.
+bool syncedOrUnsyncable(int fd, int result) {
+  if (result == 0 || errno == EINVAL) return true;
+  if (errno != EROFS) return false;
+  HostFileInfo info;
+  const bool special = currentHost().infoOf(fd, info) == 0 && info.kind == HostKind::other;
+  errno = EROFS;
+  return special;
+}
 }  // namespace
 
-bool syncDescriptor(int fd) { return syncedOrUnsyncable(currentHost().sync(fd)); }
-bool syncDescriptorData(int fd) { return syncedOrUnsyncable(currentHost().syncData(fd)); }
+bool syncDescriptor(int fd) { return syncedOrUnsyncable(fd, currentHost().sync(fd)); }
+bool syncDescriptorData(int fd) { return syncedOrUnsyncable(fd, currentHost().syncData(fd)); }
 
 }  // namespace platform::host

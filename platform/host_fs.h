@@ -35,8 +35,10 @@ std::vector<std::string> splitHostPath(const std::string& path);
 // "C:/a" gives "C:/").
 std::string parentOf(const std::string& path);
 
-// fsync of a descriptor; one that cannot be synced (a device, some file systems:
-// EINVAL, EROFS) has nothing to make durable and counts as synced.
+// fsync of a descriptor; one that cannot be synced by nature has nothing to make
+// durable and counts as synced: EINVAL (a pipe, a device, a file system without
+// sync) and EROFS on a device or pipe. EROFS on a regular file or a folder (a
+// file system turned read-only after an error) is a failure.
 bool syncDescriptor(int fd);
 // As syncDescriptor, for the file's data only (fdatasync).
 bool syncDescriptorData(int fd);

@@ -1,7 +1,9 @@
 // Worker processes over one stream socket each: requests go down as a length and
-// the bytes, answers come up as two lengths (data, output) and the bytes. A
-// worker captures its standard output in an unnamed temporary file, read back and
-// emptied after every request.
+// the bytes, answers come up as two lengths (data, output) and the bytes; the
+// output's first byte says whether it is whole. A worker captures its standard
+// output in an unnamed temporary file, read back and emptied after every request.
+// An empty request is the last one: the worker answers it and ends by itself, so
+// the end of a run never depends on a closed channel reaching the worker.
 #include "platform/workers.h"
 
 #include <cerrno>
@@ -14,8 +16,9 @@
 namespace platform {
 namespace {
 
-// Exit code of a worker that could not set itself up.
-constexpr int kNoCapture = 121;
+// First byte of an answer's output.
+constexpr char kOutputWhole = 'w';
+constexpr char kOutputCut = 'c';
 
 bool sendAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -28,10 +31,13 @@ bool sendAll(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
-bool receiveAll(int fd, char* bytes, std::size_t size) {
+// `closed` (when given) tells a channel that the other end closed from one that
+// failed.
+bool receiveAll(int fd, char* bytes, std::size_t size, bool* closed = nullptr) {
   while (size > 0) {
     const int64_t got = currentHost().receive(fd, bytes, size);
     if (got < 0 && errno == EINTR) continue;
+    if (closed != nullptr) *closed = got == 0;
     if (got <= 0) return false;
     bytes += got;
     size -= static_cast<std::size_t>(got);
@@ -45,47 +51,73 @@ bool sendSized(int fd, const std::string& text) {
          sendAll(fd, text.data(), text.size());
 }
 
-bool receiveSized(int fd, std::string& text) {
+bool receiveSized(int fd, std::string& text, bool* closed = nullptr) {
   uint32_t size = 0;
-  if (!receiveAll(fd, reinterpret_cast<char*>(&size), sizeof size)) return false;
+  if (!receiveAll(fd, reinterpret_cast<char*>(&size), sizeof size, closed)) return false;
   text.resize(size);
-  return receiveAll(fd, text.data(), size);
+  return receiveAll(fd, text.data(), size, closed);
 }
 
-// What the worker wrote to its standard output since the last call; the capture
-// file is emptied for the next request.
+// Where the output of the request in hand starts in the capture file: 0 when the
+// file was emptied after the last request; where it could not be, the end of the
+// last request's output, so that no request's answer carries another's messages.
+int64_t gOutputStart = 0;
+
+// Reads `size` bytes at `offset` of a descriptor; false when not all could be.
+bool readWhole(Host& host, int fd, char* into, std::size_t size, int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const int64_t got = host.readAt(fd, into + done, size - done, offset + static_cast<int64_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// What the worker wrote to its standard output while serving the request in
+// hand, after a byte that says whether it is whole (kOutputWhole) or some of it
+// could not be read back (kOutputCut).
 std::string takeOutput() {
-  std::fflush(stdout);
+  bool whole = std::fflush(stdout) == 0;
   Host& host = currentHost();
   const int out = host.standardOutput();
+  // The C library knows where its last write ended; the file's size is asked
+  // only when it does not.
+  int64_t end = std::ftell(stdout);
   HostFileInfo info;
-  std::string text;
-  if (host.infoOf(out, info) == 0 && info.size > 0) {
-    text.resize(static_cast<std::size_t>(info.size));
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const int64_t got =
-          host.readAt(out, text.data() + done, text.size() - done, static_cast<int64_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
+  if (end < 0) end = host.infoOf(out, info) == 0 ? info.size : -1;
+  std::string text(1, kOutputWhole);
+  if (end < 0) {
+    whole = false;
+  } else if (end > gOutputStart) {
+    text.resize(1 + static_cast<std::size_t>(end - gOutputStart));
+    if (!readWhole(host, out, text.data() + 1, text.size() - 1, gOutputStart)) {
+      whole = false;
+      text.resize(1);
     }
-    text.resize(done);
   }
-  if (host.resize(out, 0) == 0) std::fseek(stdout, 0, SEEK_SET);
+  if (!whole) text[0] = kOutputCut;
+  if (host.resize(out, 0) == 0 && std::fseek(stdout, 0, SEEK_SET) == 0)
+    gOutputStart = 0;
+  else if (end >= 0)
+    gOutputStart = end;
   return text;
 }
 
 int serveForever(int channel, const WorkerProcesses::Serve& serve) {
-  if (currentHost().captureStandardOutput() != 0) return kNoCapture;
+  if (currentHost().captureStandardOutput() != 0) return WorkerProcesses::kNoCapture;
   std::string request;
-  while (receiveSized(channel, request)) {
+  while (true) {
+    // A channel closed between requests ends the worker as a last request would.
+    bool closed = false;
+    if (!receiveSized(channel, request, &closed)) return closed ? 0 : WorkerProcesses::kChannelFailed;
     const std::string data = serve(request);
     const std::string output = takeOutput();
-    if (!sendSized(channel, data) || !sendSized(channel, output)) break;
+    if (!sendSized(channel, data) || !sendSized(channel, output))
+      return WorkerProcesses::kChannelFailed;
+    if (request.empty()) return 0;
   }
-  std::fflush(stdout);
-  return 0;
 }
 
 // Waits for a worker's end: its status (exit code, or 128 + signal).
@@ -153,8 +185,15 @@ WorkerProcesses::Answer WorkerProcesses::next() {
       Worker& w = workers_[static_cast<std::size_t>(index)];
       Answer answer;
       answer.worker = index;
-      if (!receiveSized(w.channel, answer.data) || !receiveSized(w.channel, answer.output))
-        return ended(index);
+      bool closed = false;
+      if (!receiveSized(w.channel, answer.data, &closed) ||
+          !receiveSized(w.channel, answer.output, &closed) || answer.output.empty()) {
+        Answer lost = ended(index);
+        lost.channelFailed = lost.channelFailed || (!closed && lost.status == 0);
+        return lost;
+      }
+      answer.outputWhole = answer.output[0] == kOutputWhole;
+      answer.output.erase(0, 1);
       answer.answered = true;
       w.busy = false;
       return answer;
@@ -176,6 +215,9 @@ WorkerProcesses::Answer WorkerProcesses::ended(int index) {
   Answer answer;
   answer.worker = index;
   answer.status = waitFor(w.pid);
+  // A worker that ended by itself (an exit code of its own, a signal) is no
+  // channel failure, even when a request then could not reach it.
+  answer.channelFailed = answer.status == kChannelFailed || (answer.status == 0 && w.broken);
   w.pid = -1;
   return answer;
 }

@@ -6,7 +6,8 @@
 // nothing with the caller or with the other workers after the fork: each keeps
 // its own open files, name listings and library state.
 //
-// A worker ends when its channel is closed (WorkerProcesses::stop) and is killed
+// A worker ends after answering an empty request (the last one), or when its
+// channel is closed (WorkerProcesses::stop), and is killed
 // when the calling process dies, so no worker goes on working for a run that is
 // over. Workers are started before the caller starts threads of its own: a fork
 // copies only the calling thread.
@@ -33,9 +34,19 @@ class WorkerProcesses {
     // `status` then says how: its exit code, or 128 + the signal that ended it.
     bool answered = false;
     int status = 0;
+    // The worker's channel failed (a send or a receive on either side), rather
+    // than the worker ending.
+    bool channelFailed = false;
     std::string data;
     std::string output;
+    // False when some of the output could not be read back from the capture.
+    bool outputWhole = true;
   };
+
+  // Exit codes of a worker that could not capture its output (it served no
+  // request), and of one whose channel failed.
+  static constexpr int kNoCapture = 121;
+  static constexpr int kChannelFailed = 122;
 
   WorkerProcesses() = default;
   WorkerProcesses(const WorkerProcesses&) = delete;

@@ -3,8 +3,9 @@
 // EIO, ENOSPC, EDQUOT, EROFS or EINTR, or lets a write take only part of its
 // bytes, for every N up to the number of calls a run makes. The batch holds a
 // drawing of each version; the runs are made under /X, /A and /D, with backups on
-// and off, with old backups in the way, in one process. (On worker processes a
-// failed call at the end of the run can still leave it waiting: not swept yet.)
+// and off, with old backups in the way, in one process and on four worker
+// processes (the calls of the workers interleave, so there a share of the points
+// is checked, each at a call of another kind from run to run).
 // After each run, and after a clean second run: each drawing is its original or
 // its rewritten copy, whose backup is the original; a drawing not rewritten is
 // named in a message and the exit status is not 0; after the second run nothing
@@ -36,8 +37,10 @@ constexpr const char* kOldBackup = "an old backup";
 // whose program is many times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t kStride = 17;
+constexpr uint64_t kWorkerStride = 61;
 #else
 constexpr uint64_t kStride = 2;
+constexpr uint64_t kWorkerStride = 13;
 #endif
 constexpr int kParallel = 6;
 
@@ -47,6 +50,7 @@ struct Config {
   bool backups;
   bool oldBackups;
   const char* workers;
+  uint64_t stride;
 };
 
 std::vector<Config> configs() {
@@ -55,8 +59,9 @@ std::vector<Config> configs() {
       {"X", {"*", "/X"}}, {"A", {"*", "/A", "/PG:\\XREFS"}}, {"D", {"*", "/DG:"}}};
   for (const auto& [name, arguments] : switches)
     for (int backups = 0; backups < 3; ++backups)
-      for (const char* workers : {"1"})
-        all.push_back(Config{name, arguments, backups > 0, backups == 2, workers});
+      for (const char* workers : {"1", "4"})
+        all.push_back(Config{name, arguments, backups > 0, backups == 2, workers,
+                             std::string(workers) == "1" ? kStride : kWorkerStride});
   return all;
 }
 
@@ -153,7 +158,9 @@ class FaultSweepTest : public TempDirTest {
     const bool noneChanged =
         messages.find("no drawing was changed") != std::string::npos ||
         messages.find("Write error detected -- device full?") != std::string::npos ||
-        messages.find("ended abnormally") != std::string::npos;
+        messages.find("ended abnormally") != std::string::npos ||
+        messages.find("The channel to the worker process of") != std::string::npos ||
+        messages.find("could not capture its output") != std::string::npos;
     for (int i = 0; i < kDrawings; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
       const std::string name = drawingName(i);
@@ -211,6 +218,7 @@ class FaultSweepTest : public TempDirTest {
 
 TEST_F(FaultSweepTest, NoFailedCallLosesOrMisreportsADrawing) {
   uint64_t checked = 0;
+  uint64_t onWorkers = 0;
   int configIndex = 0;
   for (const Config& c : configs()) {
     SCOPED_TRACE(describe(c));
@@ -220,12 +228,12 @@ TEST_F(FaultSweepTest, NoFailedCallLosesOrMisreportsADrawing) {
     ASSERT_GT(calls, 0u);
     // The calls of runs on workers vary a little; a point past the end fails nothing.
     const uint64_t last = calls + calls / 20;
-    for (uint64_t first = 1; first <= last; first += kStride * kParallel) {
+    for (uint64_t first = 1; first <= last; first += c.stride * kParallel) {
       std::vector<hosted::Plan> plans;
       std::vector<std::string> faults;
-      for (uint64_t n = first; n <= last && plans.size() < kParallel; n += kStride) {
+      for (uint64_t n = first; n <= last && plans.size() < kParallel; n += c.stride) {
         const int kind = 1 + static_cast<int>((n + static_cast<uint64_t>(configIndex)) %
-                                              (test_host::kFaultCount - 1));
+                                              test_host::kSweptFaults);
         const std::string dir = "run" + std::to_string(plans.size());
         prepare(dir, c);
         faults.push_back(std::to_string(n) + ":" + test_host::kFaultNames[kind]);
@@ -246,13 +254,14 @@ TEST_F(FaultSweepTest, NoFailedCallLosesOrMisreportsADrawing) {
         SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
         checkAfterCleanRun("run" + std::to_string(p), c, done[p], clean[p]);
         ++checked;
+        onWorkers += std::string(c.workers) != "1";
       }
       if (HasFailure()) return;
     }
     ++configIndex;
   }
-  std::printf("Fault sweep: %llu injection points checked\n",
-              static_cast<unsigned long long>(checked));
+  std::printf("Fault sweep: %llu injection points checked (%llu of them on worker processes)\n",
+              static_cast<unsigned long long>(checked), static_cast<unsigned long long>(onWorkers));
   RecordProperty("injection_points", static_cast<int>(checked));
 }
 

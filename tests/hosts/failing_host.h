@@ -18,9 +18,13 @@
 
 namespace test_host {
 
-enum class Fault { none, eio, enospc, edquot, erofs, eintr, part };
-constexpr const char* kFaultNames[] = {"none", "eio", "enospc", "edquot", "erofs", "eintr", "part"};
+// The sweep turns through the faults from eio to part; einval (a call the file
+// system does not support) is for chosen calls only.
+enum class Fault { none, eio, enospc, edquot, erofs, eintr, part, einval };
+constexpr const char* kFaultNames[] = {"none",  "eio",  "enospc", "edquot",
+                                       "erofs", "eintr", "part",  "einval"};
 constexpr int kFaultCount = sizeof kFaultNames / sizeof kFaultNames[0];
+constexpr int kSweptFaults = static_cast<int>(Fault::part);
 
 inline int errorOf(Fault f) {
   switch (f) {
@@ -34,6 +38,8 @@ inline int errorOf(Fault f) {
       return EROFS;
     case Fault::eintr:
       return EINTR;
+    case Fault::einval:
+      return EINVAL;
     default:
       return EIO;
   }
@@ -45,6 +51,15 @@ struct SharedCounts {
   std::atomic<uint64_t> byCall[kCallCount];
   std::atomic<uint64_t> injected;  // the call number that was failed, 0 for none
   std::atomic<int> injectedCall;
+  std::atomic<uint64_t> chosen;  // calls of the chosen kind (see Choice)
+};
+
+// Which calls the plan's number counts: every counted call, or only those of
+// one kind, optionally only those on a folder's descriptor (the sync of a
+// folder, say).
+struct Choice {
+  int call = -1;  // a Call, or -1 for every call
+  bool onFolder = false;
 };
 
 inline SharedCounts* mapSharedCounts() {
@@ -68,13 +83,18 @@ inline bool isWrite(Call c) {
 class FailingHost : public ForwardingHost {
  public:
   // Fails call number `at` (from 1; 0: none) with `fault`.
-  FailingHost(SharedCounts& counts, uint64_t at, Fault fault)
-      : counts_(counts), at_(at), fault_(fault) {}
+  FailingHost(SharedCounts& counts, uint64_t at, Fault fault, Choice choice = {})
+      : counts_(counts), at_(at), fault_(fault), choice_(choice) {}
 
   bool admit(Call call, Args& a) override {
     if (!counted(call)) return true;
     counts_.byCall[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed);
-    const uint64_t n = counts_.calls.fetch_add(1, std::memory_order_relaxed) + 1;
+    uint64_t n = counts_.calls.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (choice_.call >= 0) {
+      if (static_cast<int>(call) != choice_.call || (choice_.onFolder && !onFolder(a.fd)))
+        return true;
+      n = counts_.chosen.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     if (n != at_ || fault_ == Fault::none) return true;
     counts_.injected.store(n);
     counts_.injectedCall.store(static_cast<int>(call));
@@ -87,22 +107,45 @@ class FailingHost : public ForwardingHost {
   }
 
  private:
+  static bool onFolder(int fd) {
+    platform::HostFileInfo info;
+    return fd >= 0 && real().infoOf(fd, info) == 0 && info.kind == platform::HostKind::directory;
+  }
+
   SharedCounts& counts_;
   uint64_t at_;
   Fault fault_;
+  Choice choice_;
 };
 
 // The plan of a run from the environment: TALVIREN_TEST_FAULT="N:kind" (kind one
-// of kFaultNames), or nothing for a run that only counts.
-inline bool parsePlan(const char* text, uint64_t& at, Fault& fault) {
+// of kFaultNames) fails the Nth call of the run; "N:kind:call" the Nth call of
+// that name (one of kCallNames), "N:kind:call@folder" the Nth of those made on a
+// folder; nothing: a run that only counts.
+inline bool parsePlan(const char* text, uint64_t& at, Fault& fault, Choice& choice) {
   at = 0;
   fault = Fault::none;
+  choice = Choice{};
   if (text == nullptr || *text == '\0') return true;
   char* end = nullptr;
   at = std::strtoull(text, &end, 10);
   if (end == text || *end != ':') return false;
+  std::string kind = end + 1;
+  std::string call;
+  if (const std::size_t colon = kind.find(':'); colon != std::string::npos) {
+    call = kind.substr(colon + 1);
+    kind.resize(colon);
+    if (const std::size_t suffix = call.find("@folder");
+        suffix != std::string::npos && suffix + 7 == call.size()) {
+      choice.onFolder = true;
+      call.resize(suffix);
+    }
+    for (int c = 0; c < kCallCount; ++c)
+      if (call == kCallNames[c]) choice.call = c;
+    if (choice.call < 0) return false;
+  }
   for (int k = 0; k < kFaultCount; ++k)
-    if (std::strcmp(end + 1, kFaultNames[k]) == 0) {
+    if (kind == kFaultNames[k]) {
       fault = static_cast<Fault>(k);
       return true;
     }

@@ -66,8 +66,16 @@ class ForwardingHost : public platform::Host {
     return static_cast<int>(
         pass(Call::open, a, [&] { return real().open(path, how, permissions); }));
   }
+  // A close that fails still releases the descriptor, as on Linux (and as
+  // POSIX has it for EIO): the failure only says that data may be lost.
   int close(int fd) override {
-    return onFd(Call::close, fd, [&] { return real().close(fd); });
+    Args a;
+    a.fd = fd;
+    if (admit(Call::close, a)) return onDone(Call::close, a, real().close(fd));
+    const int error = errno;
+    real().close(fd);
+    errno = error;
+    return -1;
   }
   int setBlocking(int fd) override {
     return onFd(Call::setBlocking, fd, [&] { return real().setBlocking(fd); });
@@ -279,6 +287,12 @@ class ForwardingHost : public platform::Host {
   int64_t pass(Call call, Args& a, F&& f) {
     if (!admit(call, a)) return -1;
     const int64_t result = static_cast<int64_t>(f());
+    const int error = errno;
+    done(call, a, result);
+    errno = error;
+    return result;
+  }
+  int onDone(Call call, const Args& a, int result) {
     const int error = errno;
     done(call, a, result);
     errno = error;

@@ -1,6 +1,7 @@
 // The program on a host for tests: the real run, with the failing host beneath
 // the DOS layer. TALVIREN_TEST_FAULT="N:kind" fails the Nth call of the run
-// (worker processes included); TALVIREN_TEST_REPORT names a file that receives,
+// (worker processes included), "N:kind:call[@folder]" the Nth call of one name
+// (tests/hosts/failing_host.h); TALVIREN_TEST_REPORT names a file that receives,
 // at the end, the number of calls of the run, the call that was failed and the
 // count of each kind of call. TALVIREN_TEST_LOG names a file that receives the
 // operation log of the run (tests/hosts/recording_host.h); TALVIREN_TEST_NO_LINK=1
@@ -32,8 +33,10 @@ void writeReport(const char* path, const test_host::SharedCounts& counts) {
 int main(int argc, char** argv) {
   uint64_t at = 0;
   test_host::Fault fault = test_host::Fault::none;
+  test_host::Choice choice;
   test_host::SharedCounts* counts = test_host::mapSharedCounts();
-  if (counts == nullptr || !test_host::parsePlan(std::getenv("TALVIREN_TEST_FAULT"), at, fault)) {
+  if (counts == nullptr ||
+      !test_host::parsePlan(std::getenv("TALVIREN_TEST_FAULT"), at, fault, choice)) {
     std::fprintf(stderr, "talviren_hosted: bad TALVIREN_TEST_FAULT or no shared memory\n");
     return 125;
   }
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
   const char* log = std::getenv("TALVIREN_TEST_LOG");
   const char* noLink = std::getenv("TALVIREN_TEST_NO_LINK");
   auto* host = new test_host::RecordingHost(*counts, at, fault, log ? log : "",
-                                            noLink && std::strcmp(noLink, "1") == 0);
+                                            noLink && std::strcmp(noLink, "1") == 0, choice);
   platform::useHost(host);
   const int status = driver::runProgram(argc, argv, driver::libraryProgramSteps());
   writeReport(std::getenv("TALVIREN_TEST_REPORT"), *counts);

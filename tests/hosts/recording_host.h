@@ -26,8 +26,8 @@ class RecordingHost : public FailingHost {
  public:
   // `logPath` empty: nothing is recorded.
   RecordingHost(SharedCounts& counts, uint64_t at, Fault fault, const std::string& logPath,
-                bool refuseLinks)
-      : FailingHost(counts, at, fault), refuseLinks_(refuseLinks) {
+                bool refuseLinks, Choice choice = {})
+      : FailingHost(counts, at, fault, choice), refuseLinks_(refuseLinks) {
     if (!logPath.empty())
       log_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }

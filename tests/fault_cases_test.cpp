@@ -1,0 +1,187 @@
+// Chosen failures of whole runs on the failing host (tests/hosts/): a folder
+// whose sync fails, a sync that fails with EROFS or EINVAL, a worker process
+// that cannot capture its output. Each run's status and messages name the
+// drawings not done, and no drawing is lost.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "generated_drawing.h"
+#include "hosts/forwarding_host.h"
+#include "hosts/hosted_run.h"
+#include "platform/host_fs.h"
+#include "platform_fixture.h"
+
+namespace {
+
+constexpr int kDrawings = 3;
+
+std::string drawingName(int i) { return "d" + std::to_string(i); }
+std::string dosName(int i) { return "C:D" + std::to_string(i) + ".DWG"; }
+
+class FaultCasesTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    makeDir("base");
+    for (int i = 0; i < kDrawings; ++i) {
+      ASSERT_TRUE(generated::make(at("base/" + drawingName(i) + ".dwg"), static_cast<int16_t>(i),
+                                  0, 21 + i));
+      original_.push_back(read("base/" + drawingName(i) + ".dwg"));
+    }
+  }
+
+  // One run in a fresh folder with the fault given, on `workers` processes.
+  hosted::Result run(const std::string& dir, const std::string& fault, const char* workers) {
+    makeDir(dir);
+    for (int i = 0; i < kDrawings; ++i)
+      write(dir + "/" + drawingName(i) + ".dwg", original_[static_cast<std::size_t>(i)]);
+    write(dir + "/TALVIREN.INI", "[DWGFiles]\nCreateBackupDWG=True\n");
+    hosted::Plan plan{at(dir),
+                      {"*", "/X"},
+                      {{"TALVIREN_WORKERS", workers}, {"TALVIREN_TEST_FAULT", fault}}};
+    return hosted::runAll(TALVIREN_HOSTED_EXE, {plan}, 1).at(0);
+  }
+
+  // Which drawings the run rewrote; each one not rewritten is its original.
+  std::vector<bool> rewritten(const std::string& dir) {
+    std::vector<bool> done;
+    for (int i = 0; i < kDrawings; ++i) {
+      const std::string now = read(dir + "/" + drawingName(i) + ".dwg");
+      done.push_back(now != original_[static_cast<std::size_t>(i)]);
+      if (done.back()) {
+        EXPECT_EQ(read(dir + "/" + drawingName(i) + ".bk1"), original_[static_cast<std::size_t>(i)]);
+      }
+    }
+    return done;
+  }
+
+  std::vector<std::string> original_;
+};
+
+// The folder's sync at the end fails: every drawing is rewritten, but their new
+// names may not be on the disk, so the run ends with the status of drawings not
+// done and names them. On worker processes the worker whose folder sync failed
+// names its own drawings.
+TEST_F(FaultCasesTest, AFailedFolderSyncEndsWithTheStatusOfDrawingsNotDone) {
+  struct Row {
+    const char* fault;
+    const char* workers;
+  };
+  const Row rows[] = {{"1:eio:sync@folder", "1"},
+                      {"1:erofs:sync@folder", "1"},
+                      {"1:eio:sync@folder", "3"}};
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.fault) + " on " + row.workers);
+    const std::string dir = "run" + std::to_string(k++);
+    const hosted::Result r = run(dir, row.fault, row.workers);
+    EXPECT_EQ(r.status, 2) << r.out;
+    const std::size_t line = r.out.find("Unable to sync the folder of ");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    const std::string text = r.out.substr(line, r.out.find('\n', line) - line);
+    int named = 0;
+    for (int i = 0; i < kDrawings; ++i) named += text.find(dosName(i)) != std::string::npos;
+    // One process syncs the folder once for all; a worker, for its own drawing.
+    EXPECT_EQ(named, std::string(row.workers) == "1" ? kDrawings : 1) << text;
+    for (bool done : rewritten(dir)) EXPECT_TRUE(done);
+  }
+}
+
+// EROFS on the sync of a new copy (the file system went read-only after the
+// copy was written) leaves the drawing as it was, named, with status 2; EINVAL
+// (a file system without sync) has nothing to make durable and counts as done.
+TEST_F(FaultCasesTest, ReadOnlyAfterWritingFailsAndNoSyncAtAllCountsAsDone) {
+  {
+    const hosted::Result r = run("erofs", "1:erofs:sync", "1");
+    EXPECT_EQ(r.status, 2) << r.out;
+    const std::vector<bool> done = rewritten("erofs");
+    int left = 0;
+    for (int i = 0; i < kDrawings; ++i)
+      if (!done[static_cast<std::size_t>(i)]) {
+        ++left;
+        EXPECT_NE(r.out.find("Unable to write C:D" + std::to_string(i) + ".$$$ to the disk"),
+                  std::string::npos)
+            << r.out;
+      }
+    EXPECT_EQ(left, 1);
+  }
+  {
+    const hosted::Result r = run("einval", "1:einval:sync", "1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (bool done : rewritten("einval")) EXPECT_TRUE(done);
+  }
+}
+
+// A worker that cannot capture its output serves nothing: the drawing it was
+// given is named as left unchanged and the run stops with status 1, never with
+// a message about another drawing.
+TEST_F(FaultCasesTest, AWorkerWithoutOutputCaptureNamesTheDrawingItWasGiven) {
+  const hosted::Result r = run("capture", "1:eio:captureStandardOutput", "3");
+  EXPECT_EQ(r.status, 1) << r.out;
+  const std::size_t line = r.out.find(" left unchanged: its worker process could not capture");
+  ASSERT_NE(line, std::string::npos) << r.out;
+  const std::size_t start = r.out.rfind('\n', line) + 1;
+  const std::string drawing = r.out.substr(start, line - start);
+  const std::vector<bool> done = rewritten("capture");
+  bool found = false;
+  for (int i = 0; i < kDrawings; ++i)
+    if (drawing == dosName(i)) {
+      found = true;
+      EXPECT_FALSE(done[static_cast<std::size_t>(i)]) << drawing << " is as it was";
+    }
+  EXPECT_TRUE(found) << drawing;
+  EXPECT_EQ(r.out.find("ended abnormally"), std::string::npos) << r.out;
+}
+
+// Every sync fails with the error given.
+class SyncFailsHost : public test_host::ForwardingHost {
+ public:
+  explicit SyncFailsHost(int error) : error_(error) {}
+  bool admit(test_host::Call call, test_host::Args&) override {
+    if (call != test_host::Call::sync && call != test_host::Call::syncData) return true;
+    errno = error_;
+    return false;
+  }
+
+ private:
+  int error_;
+};
+
+// What a failed sync means by the kind of file: EINVAL never loses data (the
+// file or its file system has no sync); EROFS does on a regular file or a
+// folder (written to, then turned read-only), not on a pipe.
+TEST_F(FaultCasesTest, WhichFailedSyncsCountAsSynced) {
+  ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+  write("file", "data");
+  struct Row {
+    const char* name;
+    int error;
+    bool file, folder, pipe;  // counts as synced
+  };
+  const Row rows[] = {{"EINVAL", EINVAL, true, true, true}, {"EROFS", EROFS, false, false, true},
+                      {"EIO", EIO, false, false, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SyncFailsHost host(row.error);
+    platform::useHost(&host);
+    const int file = open(at("file").c_str(), O_RDONLY);
+    const int folder = open(at("").c_str(), O_RDONLY | O_DIRECTORY);
+    const int pipe = open(at("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_EQ(platform::host::syncDescriptor(file), row.file);
+    EXPECT_EQ(platform::host::syncDescriptorData(file), row.file);
+    EXPECT_EQ(platform::host::syncDescriptor(folder), row.folder);
+    EXPECT_EQ(platform::host::syncDescriptor(pipe), row.pipe);
+    platform::useHost(nullptr);
+    close(file);
+    close(folder);
+    close(pipe);
+  }
+}
+
+}  // namespace
