@@ -37,8 +37,9 @@ void processEntry(BatchContext& context, const char* entry, const RunNames& done
     reportSkip(skip, names, context.totals);
     return;
   }
-  if (context.copyDrawing(names.drawingPath, names.tempPath) != 1 || !named) return;
-  queue.add(names, haveStamp);
+  platform::FileVersion copied;
+  if (copyEntry(context, copied) != 1 || !named) return;
+  queue.add(names, haveStamp, copied);
 }
 
 // The first argument names the drawings when no list file does. A name or

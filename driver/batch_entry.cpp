@@ -107,6 +107,20 @@ void showProcessing(const BatchContext& context, const DrawingNames& names) {
   std::fflush(stdout);
 }
 
+int16_t copyEntry(BatchContext& context, platform::FileVersion& copied) {
+  const DrawingNames& names = context.names;
+  const bool before = platform::fileVersion(names.drawingPath, copied);
+  const int16_t result = context.copyDrawing(names.drawingPath, names.tempPath);
+  if (result != 1) return result;
+  platform::FileVersion after;
+  if (before && platform::fileVersion(names.drawingPath, after) && after == copied) return result;
+  const bool deleted = platform::deleteFile(names.tempPath) == 0;
+  std::printf("\n%s left as it is: it changed while it was copied (or could not be looked at), "
+              "so the copy %s%s.\n",
+              names.drawingPath, names.tempPath, deleted ? " is deleted" : " is not used");
+  return 0;
+}
+
 bool takeFileStamp(const char* path, uint32_t& stamp) {
   int handle = platform::openRead(path);
   if (handle < 0) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/batch.h"
+#include "platform/dos.h"
 
 namespace driver {
 
@@ -43,6 +44,13 @@ void reportSkip(EntrySkip skip, const DrawingNames& names, BatchTotals& totals);
 // without a line end, so the next drawing's line takes its place; elsewhere it
 // ends with a line end.
 void showProcessing(const BatchContext& context, const DrawingNames& names);
+
+// Copies the drawing in hand to its temporary name through the copy step and
+// returns the step's result, unless another program changed the drawing during
+// the copy (its size, times or file differ before and after, or cannot be
+// looked at): the torn copy is then deleted, one line names the drawing, and 0
+// is returned. `copied` is the version of the drawing that was copied.
+int16_t copyEntry(BatchContext& context, platform::FileVersion& copied);
 
 // The drawing's DOS date and time, when the file can be opened.
 bool takeFileStamp(const char* path, uint32_t& stamp);

@@ -90,8 +90,9 @@ class WorkerSide {
     context_.names = drawing.names;
     DrawingNames& names = context_.names;
     const bool haveStamp = takeFileStamp(names.drawingPath, names.fileStamp);
-    if (context_.copyDrawing(names.drawingPath, names.tempPath) != 1 || !drawing.named) return;
-    queue_.add(names, haveStamp);
+    platform::FileVersion copied;
+    if (copyEntry(context_, copied) != 1 || !drawing.named) return;
+    queue_.add(names, haveStamp, copied);
   }
 
   BatchContext& context_;

@@ -52,8 +52,9 @@ bool namesMeet(const DrawingNames& a, const DrawingNames& b, bool backups) {
   return false;
 }
 
-void ReplacementQueue::add(const DrawingNames& names, bool haveStamp) {
-  Waiting w{names, haveStamp, platform::beginSync(names.tempPath), false, {}};
+void ReplacementQueue::add(const DrawingNames& names, bool haveStamp,
+                           const platform::FileVersion& copied) {
+  Waiting w{names, haveStamp, platform::beginSync(names.tempPath), false, {}, copied};
   w.identified = platform::fileIdentity(names.drawingPath, w.identity);
   waiting_.push_back(w);
   while (waiting_.size() > waitingAtMost_) finishOldest();
@@ -88,6 +89,17 @@ void ReplacementQueue::finishOldest() {
 }
 
 void ReplacementQueue::putInPlace(const Waiting& w) {
+  // Just before the replacement: the name must still hold the file that was
+  // copied, else another program's save would be lost.
+  platform::FileVersion now;
+  if (!platform::fileVersion(w.names.drawingPath, now) || !(now == w.copied)) {
+    const bool deleted = platform::deleteFile(w.names.tempPath) == 0;
+    std::printf("\n%s left as it is: another program changed it after it was copied (or it "
+                "could not be looked at), so the new copy %s%s.\n",
+                w.names.drawingPath, w.names.tempPath,
+                deleted ? " is deleted" : " is not used");
+    return;
+  }
   const bool backups = context_.settings.createBackup;
   const bool placed = replaceDrawing(w.names, backups);
   // The backup name holds the original also when a failed replacement leaves it there.

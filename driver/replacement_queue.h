@@ -43,7 +43,9 @@ class ReplacementQueue {
 
   // Starts the sync of the new copy of `names` (under its temporary name), then
   // puts the oldest waiting drawings in place until at most kWaiting wait.
-  void add(const DrawingNames& names, bool haveStamp);
+  // `copied` is the drawing's version that was copied: a drawing that holds
+  // another one when its turn comes (another program saved it) is left alone.
+  void add(const DrawingNames& names, bool haveStamp, const platform::FileVersion& copied);
   // True when one of these names is a name of a waiting drawing, or the drawing
   // is the same file as a waiting one.
   bool meets(const DrawingNames& names) const;
@@ -62,6 +64,7 @@ class ReplacementQueue {
     int ticket;
     bool identified;  // the drawing's file as it was when it joined
     platform::FileIdentity identity;
+    platform::FileVersion copied;
   };
   void finishOldest();
   void putInPlace(const Waiting& w);

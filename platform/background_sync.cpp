@@ -1,7 +1,9 @@
 // Syncing files on worker threads while the caller goes on, syncing a folder, and
-// the identity of a file (to tell whether two names are one file). The workers
+// the identity and version of a file (to tell whether two names are one file,
+// and whether another program changed it). The workers
 // only ever call fsync on descriptors opened here, so the name resolution and the
 // kept listings stay on the caller's thread.
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -128,6 +130,21 @@ bool fileIdentity(const char* dosName, FileIdentity& identity) {
   HostFileInfo info;
   if (path.empty() || currentHost().infoAt(path, info, true) != 0) return false;
   identity = FileIdentity{info.device, info.inode};
+  return true;
+}
+
+bool fileVersion(const char* dosName, FileVersion& version) {
+  const std::string path = resolveExisting(dosName);
+  if (path.empty()) return false;
+  HostFileInfo info;
+  int result;
+  do {
+    result = currentHost().infoAt(path, info, true);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return false;
+  version = FileVersion{FileIdentity{info.device, info.inode}, info.size,
+                        info.modified.seconds,                  info.modified.nanoseconds,
+                        info.changed.seconds,                   info.changed.nanoseconds};
   return true;
 }
 

@@ -300,6 +300,19 @@ struct FileIdentity {
 };
 bool fileIdentity(const char* dosName, FileIdentity& identity);
 
+// What tells one state of a file's content from another: its identity, size and
+// modification and change times (nanoseconds where the host keeps them). Another
+// program that writes to the file, or puts another file in its name, changes it.
+struct FileVersion {
+  FileIdentity identity;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  int64_t changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+// False when the entry cannot be looked at (an interrupted call is made again).
+bool fileVersion(const char* dosName, FileVersion& version);
+
 // Why the last open or create of a file failed, as the host's errno value
 // (ENOENT for a name that names nothing, EISDIR for a directory, EINVAL for
 // another entry that is no regular file, else the system's own): the DOS

@@ -53,15 +53,16 @@ struct Config {
   uint64_t stride;
 };
 
-std::vector<Config> configs() {
+// The configurations of runs in one process, or on four worker processes.
+std::vector<Config> configs(bool onWorkers) {
   std::vector<Config> all;
+  const char* workers = onWorkers ? "4" : "1";
   const std::vector<std::pair<const char*, std::vector<std::string>>> switches = {
       {"X", {"*", "/X"}}, {"A", {"*", "/A", "/PG:\\XREFS"}}, {"D", {"*", "/DG:"}}};
   for (const auto& [name, arguments] : switches)
     for (int backups = 0; backups < 3; ++backups)
-      for (const char* workers : {"1", "4"})
-        all.push_back(Config{name, arguments, backups > 0, backups == 2, workers,
-                             std::string(workers) == "1" ? kStride : kWorkerStride});
+      all.push_back(Config{name, arguments, backups > 0, backups == 2, workers,
+                           onWorkers ? kWorkerStride : kStride});
   return all;
 }
 
@@ -213,55 +214,67 @@ class FaultSweepTest : public TempDirTest {
     }
   }
 
+  // Sweeps every configuration; the number of injection points checked.
+  uint64_t sweep(const std::vector<Config>& all) {
+    uint64_t checked = 0;
+    int configIndex = 0;
+    for (const Config& c : all) {
+      SCOPED_TRACE(describe(c));
+      expectations(c);
+      if (HasFatalFailure()) return checked;
+      const uint64_t calls = callsOfRun(c);
+      EXPECT_GT(calls, 0u);
+      if (calls == 0) return checked;
+      // The calls of runs on workers vary a little; a point past the end fails nothing.
+      const uint64_t last = calls + calls / 20;
+      for (uint64_t first = 1; first <= last; first += c.stride * kParallel) {
+        std::vector<hosted::Plan> plans;
+        std::vector<std::string> faults;
+        for (uint64_t n = first; n <= last && plans.size() < kParallel; n += c.stride) {
+          const int kind = 1 + static_cast<int>((n + static_cast<uint64_t>(configIndex)) %
+                                                test_host::kSweptFaults);
+          const std::string dir = "run" + std::to_string(plans.size());
+          prepare(dir, c);
+          faults.push_back(std::to_string(n) + ":" + test_host::kFaultNames[kind]);
+          plans.push_back(planOf(dir, c, faults.back()));
+        }
+        const std::vector<hosted::Result> results =
+            hosted::runAll(TALVIREN_HOSTED_EXE, plans, kParallel);
+        std::vector<std::vector<bool>> done;
+        std::vector<hosted::Plan> again;
+        for (std::size_t p = 0; p < plans.size(); ++p) {
+          SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
+          done.push_back(checkAfterFault("run" + std::to_string(p), c, results[p]));
+          again.push_back(planOf("run" + std::to_string(p), c, ""));
+        }
+        if (HasFailure()) return checked;
+        const std::vector<hosted::Result> clean = hosted::runAll(TALVIREN_EXE, again, kParallel);
+        for (std::size_t p = 0; p < plans.size(); ++p) {
+          SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
+          checkAfterCleanRun("run" + std::to_string(p), c, done[p], clean[p]);
+          ++checked;
+        }
+        if (HasFailure()) return checked;
+      }
+      ++configIndex;
+    }
+    return checked;
+  }
+
   std::vector<std::string> original_, rewritten_, twice_;
 };
 
-TEST_F(FaultSweepTest, NoFailedCallLosesOrMisreportsADrawing) {
-  uint64_t checked = 0;
-  uint64_t onWorkers = 0;
-  int configIndex = 0;
-  for (const Config& c : configs()) {
-    SCOPED_TRACE(describe(c));
-    expectations(c);
-    if (HasFatalFailure()) return;
-    const uint64_t calls = callsOfRun(c);
-    ASSERT_GT(calls, 0u);
-    // The calls of runs on workers vary a little; a point past the end fails nothing.
-    const uint64_t last = calls + calls / 20;
-    for (uint64_t first = 1; first <= last; first += c.stride * kParallel) {
-      std::vector<hosted::Plan> plans;
-      std::vector<std::string> faults;
-      for (uint64_t n = first; n <= last && plans.size() < kParallel; n += c.stride) {
-        const int kind = 1 + static_cast<int>((n + static_cast<uint64_t>(configIndex)) %
-                                              test_host::kSweptFaults);
-        const std::string dir = "run" + std::to_string(plans.size());
-        prepare(dir, c);
-        faults.push_back(std::to_string(n) + ":" + test_host::kFaultNames[kind]);
-        plans.push_back(planOf(dir, c, faults.back()));
-      }
-      const std::vector<hosted::Result> results =
-          hosted::runAll(TALVIREN_HOSTED_EXE, plans, kParallel);
-      std::vector<std::vector<bool>> done;
-      std::vector<hosted::Plan> again;
-      for (std::size_t p = 0; p < plans.size(); ++p) {
-        SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
-        done.push_back(checkAfterFault("run" + std::to_string(p), c, results[p]));
-        again.push_back(planOf("run" + std::to_string(p), c, ""));
-      }
-      if (HasFailure()) return;
-      const std::vector<hosted::Result> clean = hosted::runAll(TALVIREN_EXE, again, kParallel);
-      for (std::size_t p = 0; p < plans.size(); ++p) {
-        SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
-        checkAfterCleanRun("run" + std::to_string(p), c, done[p], clean[p]);
-        ++checked;
-        onWorkers += std::string(c.workers) != "1";
-      }
-      if (HasFailure()) return;
-    }
-    ++configIndex;
-  }
-  std::printf("Fault sweep: %llu injection points checked (%llu of them on worker processes)\n",
-              static_cast<unsigned long long>(checked), static_cast<unsigned long long>(onWorkers));
+TEST_F(FaultSweepTest, NoFailedCallInOneProcessLosesOrMisreportsADrawing) {
+  const uint64_t checked = sweep(configs(false));
+  std::printf("Fault sweep in one process: %llu injection points checked\n",
+              static_cast<unsigned long long>(checked));
+  RecordProperty("injection_points", static_cast<int>(checked));
+}
+
+TEST_F(FaultSweepTest, NoFailedCallOnWorkerProcessesLosesOrMisreportsADrawing) {
+  const uint64_t checked = sweep(configs(true));
+  std::printf("Fault sweep on four worker processes: %llu injection points checked\n",
+              static_cast<unsigned long long>(checked));
   RecordProperty("injection_points", static_cast<int>(checked));
 }
 

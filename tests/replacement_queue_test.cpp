@@ -56,7 +56,9 @@ TEST_F(BatchTest, DrawingMeetsAWaitingOneThroughAnyOfItsNames) {
     driver::RunNames done;
     driver::ReplacementQueue queue(context, done);
     EXPECT_FALSE(queue.meets(row.names));
-    queue.add(namesOf("C:PLAN.DWG", "C:PLAN.$$$", "C:PLAN.BK1"), false);
+    platform::FileVersion copied;
+    ASSERT_TRUE(platform::fileVersion("C:PLAN.DWG", copied));
+    queue.add(namesOf("C:PLAN.DWG", "C:PLAN.$$$", "C:PLAN.BK1"), false, copied);
     EXPECT_EQ(queue.meets(row.names), row.meets);
     queue.finishAll();
     EXPECT_FALSE(queue.meets(row.names));
