@@ -37,11 +37,14 @@ class FaultCasesTest : public TempDirTest {
   }
 
   // One run in a fresh folder with the fault given, on `workers` processes.
-  hosted::Result run(const std::string& dir, const std::string& fault, const char* workers) {
+  hosted::Result run(const std::string& dir, const std::string& fault, const char* workers,
+                     bool backups = true) {
+    backups_ = backups;
     makeDir(dir);
     for (int i = 0; i < kDrawings; ++i)
       write(dir + "/" + drawingName(i) + ".dwg", original_[static_cast<std::size_t>(i)]);
-    write(dir + "/TALVIREN.INI", "[DWGFiles]\nCreateBackupDWG=True\n");
+    write(dir + "/TALVIREN.INI",
+          std::string("[DWGFiles]\nCreateBackupDWG=") + (backups ? "True" : "False") + "\n");
     hosted::Plan plan{at(dir),
                       {"*", "/X"},
                       {{"TALVIREN_WORKERS", workers}, {"TALVIREN_TEST_FAULT", fault}}};
@@ -54,7 +57,7 @@ class FaultCasesTest : public TempDirTest {
     for (int i = 0; i < kDrawings; ++i) {
       const std::string now = read(dir + "/" + drawingName(i) + ".dwg");
       done.push_back(now != original_[static_cast<std::size_t>(i)]);
-      if (done.back()) {
+      if (done.back() && backups_) {
         EXPECT_EQ(read(dir + "/" + drawingName(i) + ".bk1"), original_[static_cast<std::size_t>(i)]);
       }
     }
@@ -62,25 +65,29 @@ class FaultCasesTest : public TempDirTest {
   }
 
   std::vector<std::string> original_;
+  bool backups_ = true;
 };
 
 // The folder's sync at the end fails: every drawing is rewritten, but their new
 // names may not be on the disk, so the run ends with the status of drawings not
 // done and names them. On worker processes the worker whose folder sync failed
-// names its own drawings.
+// names its own drawings. With backups the folder is also synced before each
+// replacement (three times here), so the fourth folder sync is the last one.
 TEST_F(FaultCasesTest, AFailedFolderSyncEndsWithTheStatusOfDrawingsNotDone) {
   struct Row {
     const char* fault;
     const char* workers;
+    bool backups;
   };
-  const Row rows[] = {{"1:eio:sync@folder", "1"},
-                      {"1:erofs:sync@folder", "1"},
-                      {"1:eio:sync@folder", "3"}};
+  const Row rows[] = {{"4:eio:sync@folder", "1", true},
+                      {"4:erofs:sync@folder", "1", true},
+                      {"1:eio:sync@folder", "1", false},
+                      {"1:eio:sync@folder", "3", false}};
   int k = 0;
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.fault) + " on " + row.workers);
+    SCOPED_TRACE(std::string(row.fault) + " on " + row.workers + (row.backups ? ", backups" : ""));
     const std::string dir = "run" + std::to_string(k++);
-    const hosted::Result r = run(dir, row.fault, row.workers);
+    const hosted::Result r = run(dir, row.fault, row.workers, row.backups);
     EXPECT_EQ(r.status, 2) << r.out;
     const std::size_t line = r.out.find("Unable to sync the folder of ");
     ASSERT_NE(line, std::string::npos) << r.out;
