@@ -52,6 +52,12 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+std::string joinStored(const std::string& dir, const std::string& name) {
+  const std::string path = join(dir, name);
+  const std::string stored = currentHost().storedNameOf(path);
+  return stored.empty() ? path : join(dir, stored);
+}
+
 std::string currentDirectory() {
   for (;;) {
     std::string folder = currentHost().currentFolder();

@@ -23,6 +23,10 @@ Kind kindOf(const std::string& path);
 
 // dir + "/" + name, without doubling the slash after the root.
 std::string join(const std::string& dir, const std::string& name);
+// The path of an entry found at join(dir, name), spelled as its folder holds it
+// (on a host whose file system ignores case, "PLAN.DWG" may find plan.dwg), so
+// that the layer's listings and own files know it by one name.
+std::string joinStored(const std::string& dir, const std::string& name);
 
 // The process's current directory, or empty when it cannot be determined (an
 // interrupted call is made again).

@@ -67,7 +67,8 @@ bool descend(const std::string& root, std::vector<std::string>& components, cons
   const std::string dir = hostPath(root, components);
   // Fast path: an entry spelled exactly as asked wins without reading the directory.
   if (host::kindOf(host::join(dir, part)) == host::Kind::directory) {
-    components.push_back(part);
+    const std::string stored = currentHost().storedNameOf(host::join(dir, part));
+    components.push_back(stored.empty() ? part : stored);
     return true;
   }
   const std::string* match = matchEntry(listing(dir), part, Want::directory);
@@ -193,7 +194,7 @@ std::string resolveExisting(const char* dosName) {
     return match ? host::join(located.dir, *match) : std::string();
   }
   const std::string exact = host::join(located.dir, located.last);
-  if (host::kindOf(exact) != host::Kind::missing) return exact;
+  if (host::kindOf(exact) != host::Kind::missing) return host::joinStored(located.dir, located.last);
   const std::string* match =
       resolve::matchEntry(resolve::listing(located.dir), located.last, resolve::Want::anything);
   if (match == nullptr) {

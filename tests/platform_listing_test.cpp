@@ -36,7 +36,6 @@ TEST_F(ListingTest, ChangesOfOtherProgramsAreSeenAtTheNextLookUp) {
 }
 
 TEST_F(ListingTest, BusyFolderSeesItsOwnChangesAtOnceAndOthersWithinASecond) {
-  TALVIREN_POSIX_HOST_ONLY("under wine another program's rename in a busy folder was still seen after the second; not yet explained");
   // Changes by "another program", each followed by a look-up: the first reading
   // and 32 readings for others' changes, each of which is seen. The folder is busy
   // after them (what others change next may go unseen for up to a second).

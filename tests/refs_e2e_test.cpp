@@ -203,7 +203,6 @@ TEST_F(RefsTest, ExitStatusesAndTheTextAndMissingFormats) {
 // The drawing after plan -> edit -> apply of the edits, then the same edits
 // taken back by a second plan: every byte as two copies that change nothing.
 TEST_F(RefsTest, ApplyChangesExactlyTheEditedNames) {
-  TALVIREN_POSIX_HOST_ONLY("under wine the replacement of one drawing of the plan (H.DWG) fails; not yet explained");
   struct Case {
     std::string drawing;
     std::string kind, record, value;
@@ -226,8 +225,10 @@ TEST_F(RefsTest, ApplyChangesExactlyTheEditedNames) {
   makeDir("ref");
   for (const std::string& d : drawings) std::filesystem::copy_file(at(d), at("ref/" + d));
   write("ref/TALVIREN.INI", ini + "[Menu]\nExamineMenu=False\n[Fonts]\nExamineFonts=False\n[Xrefs]\nExamineXrefs=False\n");
-  for (int copy = 0; copy < 2; ++copy)
-    ASSERT_EQ(exe::run(TALVIREN_EXE, at("ref"), {"*", "/X"}).status, 0);
+  for (int copy = 0; copy < 2; ++copy) {
+    const exe::Run unchanged = exe::run(TALVIREN_EXE, at("ref"), {"*", "/X"});
+    ASSERT_EQ(unchanged.status, 0) << unchanged.out;
+  }
 
   std::vector<std::string> arguments = {"--plan", "plan.csv"};
   arguments.insert(arguments.end(), drawings.begin(), drawings.end());

@@ -139,6 +139,12 @@ class Host {
   // turned off, a file system without them, POSIX), and the layer's alias rule
   // names the entry.
   virtual std::string shortNameOf(const std::string& /*path*/) { return {}; }
+  // The spelling under which the folder holds the entry at a host path, on a host
+  // whose file system finds an entry whatever the case of the name asked
+  // (Windows): the layer keeps its listings and its own files by that spelling.
+  // Empty when the entry is missing, and on a host that matches names exactly
+  // (POSIX), where the path's own name is the entry's.
+  virtual std::string storedNameOf(const std::string& /*path*/) { return {}; }
 
   // Local time of the calendar (false when the host cannot show the time).
   virtual bool localTime(int64_t seconds, std::tm& local) = 0;

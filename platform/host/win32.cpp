@@ -493,6 +493,21 @@ class WindowsHost final : public Host {
     return win32::dosFromWide(win32::shortNameOf(wide), name) ? name : std::string();
   }
 
+  // The entry's own name as a listing of its folder gives it (its short name when
+  // the code page cannot spell the long one).
+  std::string storedNameOf(const std::string& path) override {
+    std::wstring wide;
+    if (!widePath(path, wide) || wide.find_first_of(L"*?", 4) != std::wstring::npos) return {};
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    FindClose(search);
+    std::string name;
+    if (win32::dosFromWide(found.cFileName, name)) return name;
+    if (found.cAlternateFileName[0] != L'\0' && win32::dosFromWide(found.cAlternateFileName, name)) return name;
+    return {};
+  }
+
   // The C library of Windows makes no streams over calls: descriptorStream serves.
   std::FILE* makeStream(void*, const HostStreamCalls&, const char*, bool) override {
     errno = ENOSYS;

@@ -54,9 +54,27 @@ std::wstring shortNameOf(const std::wstring& path) {
   return name == longName ? std::wstring() : name;
 }
 
+// A file that another handle has open, even only to read its attributes (this
+// program's own look at the next drawing, an indexer, a virus scanner), cannot be
+// replaced while that handle lasts: the system says access denied, as it does for a
+// read-only file or a folder in the way. Such a refusal is tried again for about half
+// a second; a read-only file or a folder is refused at once (the caller decides).
 bool replaceName(const std::wstring& from, const std::wstring& to) {
-  return MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  constexpr DWORD kLongestWait = 256;  // milliseconds; the waits add up to about half a second
+  for (DWORD wait = 1;; wait *= 2) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    const bool lasting = attributes != INVALID_FILE_ATTRIBUTES &&
+                         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || lasting ||
+        wait > kLongestWait) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(wait);
+  }
 }
 
 bool flushFile(HANDLE file) { return FlushFileBuffers(file) != 0; }

@@ -28,7 +28,8 @@ std::wstring shortNameOf(const std::wstring& path);
 
 // Gives the file `from` the name `to`, replacing a file of that name in one
 // step, so the name is never missing, and returns only once the change is on
-// the disk. False with the system's error left for GetLastError.
+// the disk. A target that another handle holds open for a moment is waited for
+// (about half a second at most). False with the system's error left for GetLastError.
 bool replaceName(const std::wstring& from, const std::wstring& to);
 
 // Makes the data and size of an open file durable.
