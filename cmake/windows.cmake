@@ -35,6 +35,17 @@ target_compile_definitions(talviren_windows_tests PRIVATE
   TALVIREN_EXE="${program}" TALVIREN_REFS_EXE="${refs_program}" TALVIREN_SAMPLES_DIR="${samples_dir}")
 add_dependencies(talviren_windows_tests talviren talviren-refs)
 
+# WorkerProcesses on the Windows host in a program of its own, whose workers are
+# that program started again (tests/windows/worker_protocol_test.cpp runs it).
+add_executable(talviren_worker_probe ${CMAKE_SOURCE_DIR}/tests/windows/probe/worker_probe.cpp)
+target_link_libraries(talviren_worker_probe PRIVATE talviren_platform)
+set(probe_program $<TARGET_FILE:talviren_worker_probe>)
+if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+  set(probe_program Z:${probe_program})
+endif()
+target_compile_definitions(talviren_windows_tests PRIVATE TALVIREN_WORKER_PROBE_EXE="${probe_program}")
+add_dependencies(talviren_windows_tests talviren_worker_probe)
+
 set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all)
 add_test(NAME WindowsHost.WinePrefix COMMAND wineboot --init)
 set_tests_properties(WindowsHost.WinePrefix PROPERTIES

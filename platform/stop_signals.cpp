@@ -6,6 +6,9 @@
 #include <cstdio>
 
 #include "platform/host/host.h"
+#ifdef _WIN32
+#include "platform/win32/stop_requests.h"
+#endif
 
 namespace platform {
 namespace {
@@ -27,6 +30,9 @@ bool stopSignalsCaught() { return gCaught; }
 int stopSignal() { return gCaught ? currentHost().stopRequest() : 0; }
 
 const char* stopSignalName(int signal) {
+#ifdef _WIN32
+  if (const char* name = win32::consoleStopName(signal)) return name;
+#endif
   switch (signal) {
     case SIGINT:
       return "SIGINT";

@@ -26,6 +26,7 @@
 #include "platform/host/host.h"
 #include "platform/win32/files.h"
 #include "platform/win32/processes.h"
+#include "platform/win32/stop_requests.h"
 
 namespace platform {
 namespace {
@@ -405,11 +406,28 @@ class WindowsHost final : public Host {
     if (!widePath(from, source) || !widePath(to, target)) return -1;
     return CreateHardLinkW(target.c_str(), source.c_str(), nullptr) ? 0 : failLast();
   }
+  // As on POSIX, where the file's own mode does not keep its name from going, a
+  // file marked read-only is deleted too (an old backup in the way): the system
+  // refuses to, so the mark is taken off first, and put back when the delete fails.
   int remove(const std::string& path) override {
     if (mayNotChange()) return -1;
     std::wstring wide;
     if (!widePath(path, wide)) return -1;
-    return DeleteFileW(wide.c_str()) ? 0 : failLast();
+    if (DeleteFileW(wide.c_str())) return 0;
+    const DWORD refused = GetLastError();
+    const DWORD attributes = refused == ERROR_ACCESS_DENIED ? GetFileAttributesW(wide.c_str())
+                                                            : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+      SetLastError(refused);
+      return failLast();
+    }
+    if (DeleteFileW(wide.c_str())) return 0;
+    const DWORD error = GetLastError();
+    SetFileAttributesW(wide.c_str(), attributes);
+    SetLastError(error);
+    return failLast();
   }
   int listFolder(const std::string& dir, std::vector<std::string>& names) override {
     std::wstring wide;
@@ -603,12 +621,17 @@ class WindowsHost final : public Host {
     if (attributes == INVALID_FILE_ATTRIBUTES) return failLast();
     return (attributes & FILE_ATTRIBUTE_READONLY) ? fail(EACCES) : 0;
   }
-  // Stop requests are not caught on Windows yet: Ctrl-C ends the program by the
-  // system's default, as a kill does on POSIX (every drawing stays whole).
-  void catchStopRequests() override {}
-  int stopRequest() override { return 0; }
-  int passStopRequest(int64_t, int) override { return fail(ENOSYS); }
-  int waitForConsoleInput() override { return 1; }  // the read itself waits
+  // Stop requests are the console's control events (platform/win32/stop_requests.h).
+  void catchStopRequests() override {
+    if (win32::workerBeforeServing()) win32::keepRunningOnRepeats();
+    win32::catchConsoleEvents();
+  }
+  int stopRequest() override { return win32::stopRequest(); }
+  // One stop word serves every worker: a request passed on reaches them all.
+  int passStopRequest(int64_t, int signal) override {
+    return win32::passStopToWorkers(signal) ? 0 : fail(ENOSYS);
+  }
+  int waitForConsoleInput() override { return waitForInputOrStop(); }
 
  private:
   // Sets the attributes; times of 0 stay as they are.
@@ -637,6 +660,30 @@ class WindowsHost final : public Host {
       return INVALID_FILE_ATTRIBUTES;
     return basic.FileAttributes;
   }
+
+  // Standard input can be read: a console with input waiting, a pipe with bytes
+  // or its end; a file or another device always. 0 at a stop request.
+  static int waitForInputOrStop() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    const DWORD type = input == nullptr || input == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(input);
+    for (;;) {
+      if (win32::takeStopWake()) return 0;
+      if (type == FILE_TYPE_CHAR) {
+        HANDLE both[] = {input, win32::stopEvent()};
+        const DWORD woken = WaitForMultipleObjects(both[1] != nullptr ? 2 : 1, both, FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0 + 1) {
+          win32::takeStopWake();
+          return 0;
+        }
+        return woken == WAIT_OBJECT_0 ? 1 : failLast();
+      }
+      if (type != FILE_TYPE_PIPE) return 1;
+      DWORD waiting = 0;
+      if (!PeekNamedPipe(input, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0) return 1;
+      WaitForSingleObject(win32::stopEvent(), kInputLook);
+    }
+  }
+  static constexpr DWORD kInputLook = 10;  // milliseconds between looks at an idle pipe
 
   std::mutex shortNamesLock_;
   std::string shortNamesDir_;

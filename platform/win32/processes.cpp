@@ -11,6 +11,8 @@
 #include <climits>
 #include <string>
 
+#include "platform/win32/stop_requests.h"
+
 namespace platform::win32 {
 namespace {
 
@@ -125,10 +127,15 @@ bool startWorkerProcess(int64_t& id, int& channel) {
   std::wstring line = GetCommandLineW();
   const std::wstring handle = std::to_wstring(reinterpret_cast<uintptr_t>(theirs));
   SetEnvironmentVariableW(kChannelVariable, handle.c_str());
+  // The stop word, which the worker inherits with its end of the pipe.
+  const HANDLE stopWord = stopWordForWorkers();
+  if (stopWord != nullptr)
+    SetEnvironmentVariableW(kStopWordVariable, std::to_wstring(reinterpret_cast<uintptr_t>(stopWord)).c_str());
   PROCESS_INFORMATION process{};
   const bool started = CreateProcessW(program, line.data(), nullptr, nullptr, TRUE,
                                       CREATE_SUSPENDED, nullptr, nullptr, &start, &process) != 0;
   SetEnvironmentVariableW(kChannelVariable, nullptr);
+  SetEnvironmentVariableW(kStopWordVariable, nullptr);
   CloseHandle(theirs);
   if (none != INVALID_HANDLE_VALUE) CloseHandle(none);
   if (!started) {
@@ -168,7 +175,7 @@ int64_t receiveOn(int channel, void* into, std::size_t size) {
 }
 
 // Pipes have no wait of their own here: each is looked at in turn until one has
-// bytes or has ended.
+// bytes or has ended, or a stop request comes (0).
 int waitForPipes(const std::vector<int>& channels, std::vector<bool>& ready) {
   for (;;) {
     ready.assign(channels.size(), false);
@@ -181,6 +188,7 @@ int waitForPipes(const std::vector<int>& channels, std::vector<bool>& ready) {
       }
     }
     if (count > 0) return count;
+    if (takeStopWake()) return 0;
     Sleep(kWaitStep);
   }
 }
