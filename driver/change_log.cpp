@@ -65,7 +65,8 @@ ChangeLog::ChangeLog(std::string dosName, std::string action, bool echo)
   // Runs started in the same second tell themselves apart by a random number.
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(std::random_device{}()));
-  run_ = localTime("%Y%m%dT%H%M%S") + suffix;
+  // Its worker processes log under the same name.
+  run_ = platform::sharedWithWorkers("RUN", localTime("%Y%m%dT%H%M%S") + suffix);
 }
 
 void ChangeLog::noteCopy(const DrawingNames& names, const std::vector<NameChange>& changes,

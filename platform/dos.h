@@ -341,6 +341,12 @@ EntryKind entryKind(const char* dosName);
 // Environment variable value, or nullptr.
 const char* getEnv(const char* name);
 
+// A value that a run makes once, before it starts worker processes, and that its
+// workers must share (the name of the run in a change log): `made` in the run, and
+// in a worker the run's own. A worker made by a fork holds it already; a worker
+// that is the program started again (Windows) is handed it by the host.
+std::string sharedWithWorkers(const char* name, const std::string& made);
+
 // Full path of the running executable, as the program path of the settings reader.
 std::string programPath(const char* argv0);
 

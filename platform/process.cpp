@@ -34,6 +34,10 @@ char currentDrive() {
 
 const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }
 
+std::string sharedWithWorkers(const char* name, const std::string& made) {
+  return currentHost().shareWithWorkers(name, made);
+}
+
 std::string programPath(const char* argv0) {
   const std::string host = currentHost().executablePath(argv0);
   if (host.empty()) return argv0 != nullptr ? argv0 : std::string();

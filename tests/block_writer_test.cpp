@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, BlockWriter,
 // A device that refuses every byte, with a stream buffer smaller than any record:
 // each operation reports the refusal.
 TEST(BlockWriterOnFullDevice, FailuresAreReported) {
-  if (!full_device::available()) GTEST_SKIP() << "no " << full_device::kPath;
+  if (!full_device::available()) GTEST_SKIP() << full_device::kMissing;
   for (int16_t version : {dwg::AC1004, dwg::AC1009}) {
     SCOPED_TRACE(version);
     frame::LibraryRun run(4, 4096, 1, 16);

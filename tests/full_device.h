@@ -11,6 +11,11 @@
 namespace full_device {
 
 constexpr const char* kPath = "/dev/full";
+#ifdef _WIN32
+constexpr const char* kMissing = "Windows has no device that refuses every write as full (/dev/full)";
+#else
+constexpr const char* kMissing = "no /dev/full";
+#endif
 
 inline bool available() {
 #ifdef _WIN32

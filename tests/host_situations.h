@@ -22,11 +22,13 @@ namespace situation {
 
 #ifdef _WIN32
 inline bool setImmutable(const std::string&, bool) { return false; }
-constexpr const char* kNoImmutable = "the Windows host has no immutable files";
+constexpr const char* kNoImmutable = "Windows files have no immutable flag (chattr +i)";
 inline bool fillLinks(const std::string&, const std::string&, int = 70000) { return false; }
 constexpr const char* kNoLinkLimit = "the Windows host's hard-link limit is not within reach";
 inline std::string asNobody() { return ""; }
-constexpr const char* kNoNobody = "the tests switch no user on the Windows host";
+constexpr const char* kNoNobody =
+    "the folder's rights are POSIX permission bits and the sticky bit, checked for another user; Windows "
+    "keeps rights in access lists instead, and under wine every file is the one user's";
 inline std::string fileSizeLimit(long) { return ""; }
 constexpr const char* kNoPrlimit = "the Windows host has no limit of file sizes for a process";
 class TmpfsFolder {

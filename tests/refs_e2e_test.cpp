@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exe_runner.h"
@@ -29,6 +30,18 @@ using Rows = std::vector<std::vector<std::string>>;
 // Columns of a plan and of a change log.
 enum PlanColumn { kDrawing, kVersion, kKind, kRecord, kName, kStored, kStatus, kFound, kNew, kNote };
 enum LogColumn { kLogRun = 1, kLogAction, kLogDrawing, kLogBackup, kLogKind, kLogRecord, kLogOld, kLogNew };
+
+// TALVIREN_WORKERS for the programs this process starts; empty: none.
+void setWorkers(const char* count) {
+#ifdef _WIN32
+  _putenv_s("TALVIREN_WORKERS", count);
+#else
+  if (*count != '\0')
+    setenv("TALVIREN_WORKERS", count, 1);
+  else
+    unsetenv("TALVIREN_WORKERS");
+#endif
+}
 
 class RefsTest : public TempDirTest {
  protected:
@@ -371,25 +384,31 @@ TEST_F(RefsTest, UndoAfterApplyAndAfterTalvirenKeepsBackupDatesAndCanBeUndone) {
 }
 
 TEST_F(RefsTest, RunsAndWorkersLoggingAtOnceWriteWholeRows) {
-  TALVIREN_POSIX_HOST_ONLY("the runs side by side go through xargs, a POSIX tool");
   constexpr int kRuns = 4, kPerRun = 6;
-  std::string lists;
   for (int r = 0; r < kRuns; ++r) {
+    // Each run in a folder of its own (its input and output files are kept
+    // there), its list naming drawings of the folder above, its settings the
+    // one log there.
+    const std::string folder = "run" + std::to_string(r);
+    makeDir(folder);
     std::string list;
     for (int i = 0; i < kPerRun; ++i) {
       const std::string name = "r" + std::to_string(r) + "d" + std::to_string(i) + ".dwg";
       makeDrawing(name, 4, static_cast<uint64_t>(r * 10 + i + 1));
-      list += name + "\n";
+      list += "..\\" + name + "\n";
     }
-    write("list" + std::to_string(r) + ".txt", list);
-    lists += "list" + std::to_string(r) + ".txt\n";
+    write(folder + "/list.txt", list);
+    write(folder + "/TALVIREN.INI", "[DWGFiles]\nChangeLog=..\\SHARED.LOG\n");
   }
-  write("lists", lists);
-  write("TALVIREN.INI", "[DWGFiles]\nChangeLog=SHARED.LOG\n");
   // Four runs at once, each on four worker processes.
-  const exe::Run run = exe::run("/usr/bin/xargs", root_, {"-P", "4", "-I{}", TALVIREN_EXE, "x", "@{}", "/X"}, lists,
-                                "TALVIREN_WORKERS=4");
-  ASSERT_EQ(run.status, 0) << run.out;
+  setWorkers("4");
+  std::vector<exe::Run> results(kRuns);
+  std::vector<std::thread> started;
+  for (int r = 0; r < kRuns; ++r)
+    started.emplace_back([&, r] { results[r] = exe::run(TALVIREN_EXE, at("run" + std::to_string(r)), {"x", "@list.txt", "/X"}); });
+  for (std::thread& t : started) t.join();
+  setWorkers("");
+  for (const exe::Run& run : results) ASSERT_EQ(run.status, 0) << run.out;
   const auto records = support::readCsv(read("SHARED.LOG"));
   ASSERT_GT(records.size(), 1u);
   EXPECT_EQ(records[0].fields.size(), 12u);

@@ -151,7 +151,7 @@ TEST_F(VxWriter, OlderOutputsWriteNoVxTable) {
 
 // A device that refuses every byte, with a stream buffer smaller than a record.
 TEST(VxWriterOnFullDevice, FailuresAreReported) {
-  if (!full_device::available()) GTEST_SKIP() << "no " << full_device::kPath;
+  if (!full_device::available()) GTEST_SKIP() << full_device::kMissing;
   frame::LibraryRun run(4, 4096, 1, 16);
   ASSERT_TRUE(run.ok);
   dwg::DrawingHandle h = dwg::createDrawing(full_device::kPath, dwg::AC1009, 0);

@@ -188,6 +188,14 @@ class Host {
   virtual int waitForWorker(int64_t id, int& status) = 0;
   // Runs `handler` in every child process made by a fork, in the child.
   virtual void onEveryFork(void (*handler)()) = 0;
+  // A value the program made before it starts workers, for its workers to share:
+  // `made` in the program itself. A host whose workers are copies of the process
+  // (POSIX) has nothing to do; a host that starts the program again (Windows)
+  // hands the value to the workers it starts later, and answers a worker with
+  // the value it was handed.
+  virtual std::string shareWithWorkers(const std::string& /*name*/, const std::string& made) {
+    return made;
+  }
   [[noreturn]] virtual void exitNow(int status) = 0;
 
   // An advisory lock of the whole file that every process appending to it takes

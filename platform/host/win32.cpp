@@ -585,6 +585,9 @@ class WindowsHost final : public Host {
   }
   int waitForWorker(int64_t id, int& status) override { return win32::waitForProcess(id, status); }
   void onEveryFork(void (*)()) override {}  // Windows makes no copies of a process
+  std::string shareWithWorkers(const std::string& name, const std::string& made) override {
+    return win32::sharedWithWorkers(name, made);
+  }
   [[noreturn]] void exitNow(int status) override { _exit(status); }
 
   // The whole file, as far as it may ever reach.

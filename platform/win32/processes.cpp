@@ -206,4 +206,22 @@ int waitForProcess(int64_t id, int& status) {
   return 0;
 }
 
+std::string sharedWithWorkers(const std::string& name, const std::string& made) {
+  const std::wstring variable = L"TALVIREN_SHARED_" + std::wstring(name.begin(), name.end());
+  if (workerBeforeServing()) {
+    wchar_t text[256];
+    const DWORD length = GetEnvironmentVariableW(variable.c_str(), text, 256);
+    std::string handed;
+    for (DWORD i = 0; i < length && length < 256; ++i) {
+      if (text[i] > 0x7E || text[i] < 0x20) return made;  // the run's values are plain text
+      handed += static_cast<char>(text[i]);
+    }
+    return handed.empty() ? made : handed;
+  }
+  std::wstring value;
+  for (char c : made) value += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  SetEnvironmentVariableW(variable.c_str(), value.c_str());
+  return made;
+}
+
 }  // namespace platform::win32

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform::win32 {
@@ -30,5 +31,10 @@ int64_t receiveOn(int channel, void* into, std::size_t size);
 int waitForPipes(const std::vector<int>& channels, std::vector<bool>& ready);
 // Waits for a worker's end: its exit code.
 int waitForProcess(int64_t id, int& status);
+
+// A value of the run for its workers: in a worker, the one its starter handed
+// it (through the environment the worker inherits), else `made`; in the
+// starter, `made`, handed to every worker it starts from now on.
+std::string sharedWithWorkers(const std::string& name, const std::string& made);
 
 }  // namespace platform::win32
