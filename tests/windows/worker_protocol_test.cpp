@@ -4,7 +4,7 @@
 // (tests/windows/probe/worker_probe.cpp), whose workers are that program started
 // again as talviren.exe's are: answers that belong to their requests, long
 // answers that come up in many reads, a worker that dies between requests or
-// in the middle of its answer, and the job object that ends every worker when
+// in the middle of its answer, a stop request passed on, and the job object that ends every worker when
 // the program that started them goes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -150,6 +150,14 @@ TEST(WorkerProtocolTest, WorkerThatDiesInTheMiddleOfItsAnswerIsReported) {
   EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{"started 1", "answer 0 1 0 data:a | out:a",
                                                         "answer 0 0 9  | ", "unsent 0 b"}))
       << run.out;
+}
+
+// A stop request that reaches the starting program alone is passed on to its
+// worker through the stop word, and the worker takes it as its own.
+TEST(WorkerProtocolTest, StopRequestOfTheStarterAloneReachesTheWorker) {
+  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, tempFolder(), {"passon", "1"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{"answer 0 1 0 stopped 21 | "})) << run.out;
 }
 
 // Workers busy on a request of a minute are ended by the job object as soon as

@@ -10,6 +10,8 @@
 //                                                  while its 64 MiB answer goes up,
 //                                                  "big:N" answers N bytes (and
 //                                                  prints them)
+//   worker_probe passon 1                          a stop request of this program
+//                                                  alone reaches its worker
 //   worker_probe orphan <workers>                  each worker gives its process id
 //                                                  and sleeps on a request; this
 //                                                  program then ends at once
@@ -20,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_signals.h"
+#include "platform/win32/stop_requests.h"
 #include "platform/workers.h"
 
 namespace {
@@ -32,6 +36,11 @@ std::string serve(const std::string& request) {
     return big;
   }
   if (request == "pid") return std::to_string(GetCurrentProcessId());
+  // Waits (20 s at most) for a stop request, which only its starter gets.
+  if (request == "untilstopped") {
+    for (int waited = 0; platform::stopSignal() == 0 && waited < 20'000; waited += 10) Sleep(10);
+    return "stopped " + std::to_string(platform::stopSignal());
+  }
   if (request == "sleep") Sleep(60'000);
   // A worker that dies while its long answer goes up the pipe.
   if (request.rfind("dieanswering:", 0) == 0) {
@@ -71,6 +80,19 @@ int exchange(int count, const std::vector<std::string>& requests) {
   return 0;
 }
 
+// A stop request that reaches this program alone (its handler's path, as for a
+// Ctrl-Break sent to it only) is passed on to the worker serving a request.
+int passOn() {
+  platform::WorkerProcesses workers;
+  if (!workers.start(1, serve)) return 10;
+  workers.send(0, "untilstopped");
+  Sleep(200);
+  platform::win32::takeConsoleEvent(CTRL_BREAK_EVENT);
+  show(workers.next());
+  std::fflush(stdout);
+  return 0;
+}
+
 int orphan(int count) {
   platform::WorkerProcesses workers;
   if (!workers.start(count, serve)) return 10;
@@ -88,10 +110,12 @@ int orphan(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::catchStopSignals();
   if (argc < 3) return 64;
   const std::string mode = argv[1];
   const int count = std::atoi(argv[2]);
   if (mode == "exchange") return exchange(count, std::vector<std::string>(argv + 3, argv + argc));
   if (mode == "orphan") return orphan(count);
+  if (mode == "passon") return passOn();
   return 64;
 }
