@@ -104,7 +104,14 @@ class StoppedRunTest : public windows_test::TempFolderTest {
     std::wstring line = exe::quotedArgument(exe::programPath(TALVIREN_EXE));
     for (const auto& a : arguments) line += L" " + exe::quotedArgument(exe::wideOf(a));
     output_ = exe::inheritable(at(L"out.txt"), GENERIC_WRITE, CREATE_ALWAYS);
-    input_ = exe::inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    if (answersPending_) {
+      // Standard input a pipe that stays open and brings no answer: the run waits.
+      SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+      if (!CreatePipe(&input_, &answers_, &inherit, 0)) return false;
+      SetHandleInformation(answers_, HANDLE_FLAG_INHERIT, 0);
+    } else {
+      input_ = exe::inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -122,7 +129,7 @@ class StoppedRunTest : public windows_test::TempFolderTest {
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
     }
-    for (HANDLE h : {output_, input_})
+    for (HANDLE h : {output_, input_, answers_})
       if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
     if (madeConsole_) {
       SetConsoleCtrlHandler(keepTest, FALSE);
@@ -161,6 +168,8 @@ class StoppedRunTest : public windows_test::TempFolderTest {
   PROCESS_INFORMATION process_{};
   HANDLE output_ = nullptr;
   HANDLE input_ = nullptr;
+  HANDLE answers_ = nullptr;    // the test's end of the input pipe
+  bool answersPending_ = false;  // standard input a pipe without answers, not NUL
   bool madeConsole_ = false;
 };
 
@@ -235,6 +244,29 @@ TEST_F(StoppedRunTest, SecondCtrlCEndsAtOnceAndLosesNoDrawing) {
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
   EXPECT_EQ(waitForEnd(60'000), 128 + SIGINT) << out();
   checkWhole(*this, originals, true);
+}
+
+// Ctrl-C while the run waits for an answer: the wait is woken, the drawing in
+// hand is abandoned with its copy, and the run ends with 130.
+TEST_F(StoppedRunTest, CtrlCWakesTheWaitForAnAnswer) {
+  ASSERT_TRUE(generated::make(dosDir_ + "\\PLAN.DWG", 4, 0, 1));
+  const std::string original = readFile(L"PLAN.DWG");
+  answersPending_ = true;
+  ASSERT_TRUE(start({"PLAN.DWG", "/I"}, "1"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (out().find("Processing") == std::string::npos && waitForEnd(0) < 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // at its first question
+  ASSERT_LT(waitForEnd(0), 0) << "the run did not wait for an answer:\n" << out();
+  if (!sendCtrlC()) GTEST_SKIP() << "no console could be made to send Ctrl-C through (error " << GetLastError() << ")";
+  const int status = waitForEnd(30'000);
+  const std::string text = out();
+  ASSERT_EQ(status, 128 + SIGINT) << text;
+  EXPECT_NE(text.find("left unchanged: the run was stopped by Ctrl-C."), std::string::npos) << text;
+  EXPECT_EQ(readFile(L"PLAN.DWG"), original);
+  EXPECT_FALSE(hasFile(L"PLAN.$$$"));
+  EXPECT_FALSE(hasFile(L"PLAN.BK1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, StoppedRunWorkersTest, testing::Values("1", "2"));
