@@ -1,8 +1,10 @@
 // The block-definition writer on real output files: each definition's offset lands
-// in its BLOCK record (sealed in "AC1009"), the output position is kept, indices
-// of records never written are refused, and an empty section.
+// in its BLOCK record (sealed in "AC1009") by the end of the drawing, also for more
+// definitions than one rewrite takes, the output position is kept, indices of
+// records never written are refused, and an empty section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +51,29 @@ class BlockWriter : public testing::TestWithParam<int16_t> {
     }
     return h;
   }
+  // The BLOCK table written and the block-definitions section begun: the output,
+  // where its table stands and the file as it was before the section.
+  struct Started {
+    dwg::DrawingHandle h = 0;
+    dwg::DrawingRecord* d = nullptr;
+    std::size_t tableStart = 0;
+    std::size_t recordSize = 0;
+    Bytes written;
+    int32_t sectionStart = 0;
+  };
+  Started startDefinitions(int16_t version, const std::vector<BlockSpec>& blocks) {
+    Started s;
+    s.h = startOutput(version, blocks);
+    if (s.h == 0) return s;
+    s.d = dwg::drawingRecord(s.h);
+    s.tableStart =
+        static_cast<std::size_t>(s.d->out.tableStart[dwg::tableIndex(dwg::Table::Block)]);
+    s.recordSize = dwg::recordSizeOf(version, dwg::Table::Block);
+    s.written = fileNow(s.h);
+    EXPECT_EQ(dwg::beginBlockDefinitions(s.h), 1);
+    s.sectionStart = dwg::outputTell(*s.d);
+    return s;
+  }
   Bytes fileNow(dwg::DrawingHandle h) {
     EXPECT_TRUE(dwg::outputFlush(*dwg::drawingRecord(h)));
     EXPECT_EQ(platform::settleStream(dwg::drawingRecord(h)->out.file), 0);
@@ -59,6 +84,24 @@ class BlockWriter : public testing::TestWithParam<int16_t> {
   std::string path;
 };
 
+// BLOCK record i of `out` holds `offset` (with the version's flag) where the record
+// keeps it; every other byte but the CRC is as `written` held it, and ("AC1009")
+// the record is sealed.
+void expectOffsetInRecord(int16_t version, const Bytes& out, const Bytes& written,
+                          std::size_t record, std::size_t recordSize, uint32_t offset) {
+  const std::size_t at = version == dwg::AC1009 ? 35 : 33;  // where the record keeps the offset
+  EXPECT_EQ(frame::getLong(out, record + at), offset | (version == dwg::AC1009 ? 0x40000000u : 0u));
+  std::size_t end = record + recordSize - (version == dwg::AC1009 ? 2 : 0);
+  for (std::size_t b = record; b < end; ++b) {
+    if (b >= record + at && b < record + at + 4) continue;
+    EXPECT_EQ(out[b], written[b]) << "record byte " << b - record;
+  }
+  if (version == dwg::AC1009) {
+    EXPECT_EQ(dwg::crc16(0, &out[record], recordSize - 2) ^ dwg::kSealBlock,
+              frame::getWord(out, record + 43));
+  }
+}
+
 TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
   const int16_t version = GetParam();
   const std::vector<BlockSpec> blocks = {{"FIRST", false, 40},
@@ -66,46 +109,74 @@ TEST_P(BlockWriter, DefinitionOffsetsLandInTheirRecords) {
                                          {"*U2", false, 17},
                                          {"GONE", true, 30},
                                          {"LAST", false, 8}};
-  dwg::DrawingHandle h = startOutput(version, blocks);
-  ASSERT_NE(h, 0);
-  dwg::DrawingRecord& d = *dwg::drawingRecord(h);
-  const int32_t tableStart = d.out.tableStart[dwg::tableIndex(dwg::Table::Block)];
-  const std::size_t recordSize = dwg::recordSizeOf(version, dwg::Table::Block);
-  Bytes written = fileNow(h);
-
-  ASSERT_EQ(dwg::beginBlockDefinitions(h), 1);
-  const int32_t sectionStart = dwg::outputTell(d);
+  Started s = startDefinitions(version, blocks);
+  ASSERT_NE(s.h, 0);
   std::vector<uint32_t> offsets;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    int32_t before = dwg::outputTell(d);
-    offsets.push_back(static_cast<uint32_t>(before - sectionStart));
-    EXPECT_EQ(dwg::beginBlockDefinition(h, static_cast<int32_t>(i)), 1);
-    EXPECT_EQ(dwg::outputTell(d), before) << "the definition starts where the output stood";
+    int32_t before = dwg::outputTell(*s.d);
+    offsets.push_back(static_cast<uint32_t>(before - s.sectionStart));
+    EXPECT_EQ(dwg::beginBlockDefinition(s.h, static_cast<int32_t>(i)), 1);
+    EXPECT_EQ(dwg::outputTell(*s.d), before) << "the definition starts where the output stood";
     Bytes entities(blocks[i].entityBytes, static_cast<uint8_t>(0x10 + i));
-    ASSERT_TRUE(dwg::outputWrite(d, entities.data(), entities.size()));
+    ASSERT_TRUE(dwg::outputWrite(*s.d, entities.data(), entities.size()));
   }
-  Bytes out = fileNow(h);
+  // The offsets are queued and land in their records when the drawing is finished.
+  ASSERT_EQ(dwg::finishDrawing(s.h), 1);
+  Bytes out = frame::readFile(path);
 
-  const std::size_t at = version == dwg::AC1009 ? 35 : 33;  // where the record keeps the offset
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(blocks[i].name);
-    std::size_t record = static_cast<std::size_t>(tableStart) + i * recordSize;
-    uint32_t expected = offsets[i] | (version == dwg::AC1009 ? 0x40000000u : 0u);
-    EXPECT_EQ(frame::getLong(out, record + at), expected);
-    // Every other byte of the record stays as writeBlock wrote it (but the CRC).
-    std::size_t end = record + recordSize - (version == dwg::AC1009 ? 2 : 0);
-    for (std::size_t b = record; b < end; ++b) {
-      if (b >= record + at && b < record + at + 4) continue;
-      EXPECT_EQ(out[b], written[b]) << "record byte " << b - record;
-    }
+    std::size_t record = s.tableStart + i * s.recordSize;
+    expectOffsetInRecord(version, out, s.written, record, s.recordSize, offsets[i]);
     if (version == dwg::AC1009) {
-      EXPECT_EQ(dwg::crc16(0, &out[record], recordSize - 2) ^ dwg::kSealBlock,
-                frame::getWord(out, record + 43));
       EXPECT_EQ(frame::getLong(out, record + 39), blocks[i].erased ? 0u : 0xFFFFFFFFu);
     }
   }
   EXPECT_EQ(offsets[0], 0u);
-  EXPECT_EQ(dwg::finishDrawing(h), 1);
+}
+
+// More definitions than one rewrite takes, begun in order but for a few begun
+// again later and one index left out: every record gets the offset of the last
+// definition begun for it, its other bytes stay, and it is sealed.
+TEST_P(BlockWriter, ManyDefinitionsEachLastOffsetLands) {
+  const int16_t version = GetParam();
+  constexpr std::size_t kBlocks = 2600;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < kBlocks; ++i) names.push_back("B" + std::to_string(i));
+  std::vector<BlockSpec> blocks;
+  for (const std::string& name : names) blocks.push_back({name.c_str(), false, 0});
+  Started s = startDefinitions(version, blocks);
+  ASSERT_NE(s.h, 0);
+  constexpr std::size_t kLeftOut = 1500;
+  std::vector<int32_t> order;
+  for (std::size_t i = 0; i < kBlocks; ++i)
+    if (i != kLeftOut) order.push_back(static_cast<int32_t>(i));
+  for (int32_t again : {7, 2599, 1024, 0}) order.push_back(again);
+  std::vector<int64_t> offsets(kBlocks, -1);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int32_t i = order[k];
+    offsets[static_cast<std::size_t>(i)] = dwg::outputTell(*s.d) - s.sectionStart;
+    ASSERT_EQ(dwg::beginBlockDefinition(s.h, i), 1) << i;
+    Bytes entities(1 + k % 23, static_cast<uint8_t>(k));
+    ASSERT_TRUE(dwg::outputWrite(*s.d, entities.data(), entities.size()));
+  }
+  ASSERT_EQ(dwg::finishDrawing(s.h), 1);
+  Bytes out = frame::readFile(path);
+
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t record = s.tableStart + i * s.recordSize;
+    const auto at = [&](const Bytes& b) { return b.begin() + static_cast<std::ptrdiff_t>(record); };
+    if (offsets[i] < 0) {
+      EXPECT_TRUE(
+          std::equal(at(out), at(out) + static_cast<std::ptrdiff_t>(s.recordSize), at(s.written)))
+          << "a record without a definition stays as written";
+      continue;
+    }
+    expectOffsetInRecord(version, out, s.written, record, s.recordSize,
+                         static_cast<uint32_t>(offsets[i]));
+    if (testing::Test::HasFailure()) break;
+  }
 }
 
 TEST_P(BlockWriter, IndexWithoutRecordIsRefused) {
@@ -165,7 +236,9 @@ TEST(BlockWriterOnFullDevice, FailuresAreReported) {
     ASSERT_NE(h, 0);
     EXPECT_EQ(dwg::beginBlockDefinitions(h), version == dwg::AC1009 ? 0 : 1);
     run.infoTable[h]->writtenCounts[0] = 1;  // as if BLOCK record 0 had been written
-    EXPECT_EQ(dwg::beginBlockDefinition(h, 0), 0);
+    // A definition's offset is queued: refused at once where the output has already
+    // refused bytes, else when its record is rewritten as the drawing is finished.
+    EXPECT_EQ(dwg::beginBlockDefinition(h, 0), version == dwg::AC1009 ? 0 : 1);
     EXPECT_EQ(dwg::writePlaceholderBlock(h, 0), 0);
     EXPECT_EQ(dwg::finishDrawing(h), 0);
     full_device::discardOutput(h);

@@ -34,7 +34,8 @@ mkdir -p "$work/inputs/archive" "$work/made-new/archive"
 if [ -d "$samples" ]; then
   for f in "$samples"/*.dwg; do
     case "$f" in *.expected.dwg) continue ;; esac
-    cp "$f" "$work/inputs/"
+    # A copy the runs may rewrite: the samples may be laid out read-only.
+    cp "$f" "$work/inputs/" && chmod u+w "$work/inputs/$(basename "$f")"
   done
 else
   echo "note: no sample drawings at $samples; generated drawings only"

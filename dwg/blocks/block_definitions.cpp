@@ -1,17 +1,15 @@
 // Block definitions: positioning the entity reader at a definition's entities and
 // bounding it inside the section, starting the section and each definition in the
-// output (which records the definition's offset in its BLOCK record).
+// output (which queues the definition's offset for its BLOCK record).
 #include "blocks/block_definitions.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "blocks/block_offsets.h"
 #include "blocks/blocks.h"
 #include "format/table_layouts.h"
-#include "io/crc.h"
 #include "io/damage.h"
 #include "io/paged_file.h"
-#include "writer/output_readback.h"
 #include "writer/writer_frame.h"
 
 namespace dwg {
@@ -86,34 +84,16 @@ int16_t beginBlockDefinitions(DrawingRecord& d) {
 }
 
 // An index whose BLOCK record was not written is refused (result 0) and nothing is
-// rewritten, since its place would lie in another section. A failed rewrite is
-// reported by 0 too: the output then lacks the definition's offset or CRC.
+// queued, since its place would lie in another section. The offset is queued and
+// lands in the record by the time the drawing is finished; 0 also when the output
+// has refused bytes, or a rewrite of the records queued before failed.
 int16_t beginBlockDefinition(DrawingRecord& d, int32_t blockIndex) {
   const DrawingInfo& info = *d.info;
   if (blockIndex < 0 || blockIndex >= info.writtenCounts[writtenCountSlot(Table::Block)]) return 0;
-  int32_t here = outputTell(d);
-  BlockOffsetField field = blockOffsetField(info.writeVersion, here - d.out.blocksStart);
+  BlockOffsetField field = blockOffsetField(info.writeVersion, outputTell(d) - d.out.blocksStart);
   std::size_t recordSize = d.out.recordSize[kBlockSlot];
   if (field.recordOffset + 4 > recordSize || recordSize > kLargestBlockRecord) return 0;
-  int32_t recordAt = d.out.tableStart[kBlockSlot] + blockIndex * static_cast<int32_t>(recordSize);
-  uint8_t record[kLargestBlockRecord];
-  bool ok;
-  if (info.writeVersion < AC1009) {
-    WriteCursor value(record, 4);
-    value.putLong(field.value);
-    ok = outputWriteAt(d, recordAt + static_cast<int32_t>(field.recordOffset), record, 4);
-  } else {
-    ok = outputReadAt(d, recordAt, record, recordSize);
-    if (ok) {
-      WriteCursor put(record, recordSize);
-      put.seek(field.recordOffset);
-      put.putLong(field.value);
-      sealRecord(record, recordSize, kSealBlock);
-      ok = outputWriteAt(d, recordAt, record, recordSize);
-    }
-  }
-  ok = outputSeek(d, here) && ok;
-  return ok ? 1 : 0;
+  return queueBlockOffset(d, blockIndex, field.value) ? 1 : 0;
 }
 
 }  // namespace format

@@ -10,6 +10,17 @@
 
 namespace dwg {
 
+// Offsets of block definitions not yet put into their BLOCK records: a run of
+// consecutive record indices from `first` (dwg/blocks/block_offsets.h). The records
+// are rewritten together when the run is full or broken, and when the drawing is
+// finished, instead of one seek back and one rewrite per definition.
+struct PendingBlockOffsets {
+  static constexpr int32_t kCapacity = 1024;
+  int32_t first;
+  int32_t count;
+  uint32_t values[kCapacity];
+};
+
 struct OutputState {
   std::FILE* file;
   uint8_t* streamBuffer;
@@ -38,6 +49,7 @@ struct OutputState {
   std::size_t gathered;
   bool streamFailed;
   uint8_t gather[kGatherSize];
+  PendingBlockOffsets pendingBlocks;
 };
 
 }  // namespace dwg

@@ -3,6 +3,7 @@
 // release of the output drawing.
 #include <cstring>
 
+#include "blocks/block_offsets.h"
 #include "format/sentinels.h"
 #include "format/versions.h"
 #include "frame/library_state.h"
@@ -149,6 +150,8 @@ int16_t finishDrawing(DrawingRecord& d) {
   DrawingInfo* info = d.info;
   if (!d.out.file || !info || !validVersion(d.out.version)) return 0;
   bool ac1009 = d.out.version == AC1009;
+  // The definition offsets still queued go into their BLOCK records first.
+  const bool offsetsWritten = applyBlockOffsets(d);
   int32_t end = 0;
   if (!endOfFile(d, end)) {  // the stream refused the bytes it held
     closeOutput(d);
@@ -159,7 +162,7 @@ int16_t finishDrawing(DrawingRecord& d) {
   if (ac1009 && !writeClosingSections(d, *info)) return 0;  // the drawing stays open
   bool ok = writePrefix(d, *info) && writeLaterDirectory(d, *info);
   if (ac1009) ok = ok && sealHeaderImage(d);
-  ok = closeOutput(d) && ok;
+  ok = closeOutput(d) && ok && offsetsWritten;
   return ok ? 1 : 0;
 }
 
