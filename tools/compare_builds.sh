@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that two builds of the project do the same thing, byte for byte: the
 # drawings that the first build's mkdrawing and mkarchive make (every version, a
-# few seeds and sizes) and the sample drawings beside the clone (../shared/samples,
-# or $TALVIREN_SAMPLES, when present) are copied by each build's talviren with each of the batch
+# few seeds and sizes, many block definitions, the smallest records) and the
+# sample drawings beside the clone (../shared/samples, or $TALVIREN_SAMPLES, when
+# present) are copied by each build's talviren with each of the batch
 # options; the copies, their backups and the printed lines must be the same. The
 # second build's mkdrawing and mkarchive must make the same drawings as the first's.
 #
@@ -27,6 +28,11 @@ for v in AC1002 AC1003 AC1004 AC1006 AC1009; do
   done
   "$old/mkdrawing" -v "$v" -s 2M -r 17 "$work/inputs/s${v}.dwg" >/dev/null
   "$new/mkdrawing" -v "$v" -s 2M -r 17 "$work/made-new/s${v}.dwg" >/dev/null
+  # Many block definitions (each rewrites its BLOCK record), and the smallest records.
+  "$old/mkdrawing" -v "$v" -s 1M -b 3000 -r 5 "$work/inputs/b${v}.dwg" >/dev/null
+  "$new/mkdrawing" -v "$v" -s 1M -b 3000 -r 5 "$work/made-new/b${v}.dwg" >/dev/null
+  "$old/mkdrawing" -v "$v" -s 1M -k -r 3 "$work/inputs/k${v}.dwg" >/dev/null
+  "$new/mkdrawing" -v "$v" -s 1M -k -r 3 "$work/made-new/k${v}.dwg" >/dev/null
 done
 mkdir -p "$work/inputs/archive" "$work/made-new/archive"
 "$old/mkarchive" -n 60 -s 4K-60K -r 5 "$work/inputs/archive" >/dev/null
