@@ -50,12 +50,17 @@ set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all)
 add_test(NAME WindowsHost.WinePrefix COMMAND wineboot --init)
 set_tests_properties(WindowsHost.WinePrefix PROPERTIES
   ENVIRONMENT "${wine_environment}" FIXTURES_SETUP wine TIMEOUT 300)
-# One run of the whole test program: each start of a program under wine costs
-# about a second, a test per start would cost minutes on two cores. GoogleTest's
-# summary names every failed and every skipped test (with its reason above it).
-add_test(NAME WindowsTests.UnderWine COMMAND talviren_windows_tests)
-set_tests_properties(WindowsTests.UnderWine PROPERTIES
-  ENVIRONMENT "${wine_environment}" FIXTURES_REQUIRED wine TIMEOUT 600)
+# The whole test program in two runs side by side, each with half of the tests
+# (GoogleTest's shards): each start of a program under wine costs about a second,
+# a test per start would cost minutes on two cores, and one run would keep one
+# core idle. GoogleTest's summary names every failed and every skipped test
+# (with its reason above it).
+foreach(shard 0 1)
+  add_test(NAME WindowsTests.UnderWine.Half${shard} COMMAND talviren_windows_tests)
+  set_tests_properties(WindowsTests.UnderWine.Half${shard} PROPERTIES
+    ENVIRONMENT "${wine_environment};GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=${shard}"
+    FIXTURES_REQUIRED wine TIMEOUT 600)
+endforeach()
 
 # The executables need no DLL but the system's (a check of their import tables).
 add_test(NAME WindowsBuild.StaticExecutables
