@@ -417,9 +417,10 @@ class WindowsHost final : public Host {
     const DWORD refused = GetLastError();
     const DWORD attributes = refused == ERROR_ACCESS_DENIED ? GetFileAttributesW(wide.c_str())
                                                             : INVALID_FILE_ATTRIBUTES;
+    const DWORD writable = attributes & ~FILE_ATTRIBUTE_READONLY;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        !SetFileAttributesW(wide.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL)) {
       SetLastError(refused);
       return failLast();
     }
