@@ -23,25 +23,45 @@ namespace driver {
 namespace {
 
 constexpr int kMostWorkers = 16;
+// A worker is handed the drawings of a request together (a chunk of consecutive
+// entries of the list) and puts them in place as one group: their syncs run side
+// by side and, with backups, their folder is synced once for them all, where
+// one request per drawing makes each worker wait for one sync after another.
+// The worker groups its own drawings (rather than this process putting in place
+// what the workers copied) because everything a drawing's replacement needs
+// stays in the process that copied it: the rows of the change log waiting for it,
+// its messages in the order they were written, and the file it made as its own.
+// A chunk holds at most kChunkDrawings entries, and fewer towards the end of the
+// list, so that every worker has work to the last (at most a quarter of an even
+// share of the entries left when the chunk begins).
+constexpr std::size_t kChunkDrawings = 16;
 // Entries in hand (handed out or done but not yet shown) per worker: a long
 // drawing at the front holds back the messages, not the other workers.
-constexpr std::size_t kInHandPerWorker = 4;
+constexpr std::size_t kInHandPerWorker = 2 * kChunkDrawings;
 
-// A drawing for a worker; an empty request ends the run. `fresh`: a drawing
-// handled before in this run shares one of its names, so the names another worker
-// created or removed must be seen: the worker reads its folders again.
+// A drawing for a worker; a request is one or more of them, and an empty request
+// ends the run. `fresh`: a drawing handled before in this run shares one of its
+// names, so the names another worker created or removed must be seen: the worker
+// reads its folders again.
 struct Request {
   DrawingNames names;
   bool named;
   bool fresh;
 };
+// What became of one drawing of a request, followed in the answer by the
+// `outputSize` bytes of its messages.
 struct Reply {
   int32_t rewritten;   // drawings put in place (0 or 1)
   int32_t backupKept;  // 1: the drawing's backup name now holds its original
-  int32_t unsynced;    // at the end: drawings whose folder could not be synced
   int32_t stopped;     // 1: the run stops with `status`
   int32_t status;
   int32_t stopSignal;  // the stop signal the worker has seen, 0 when none
+  int32_t outputWhole;
+  uint32_t outputSize;
+};
+// The answer to the empty request: drawings whose folder could not be synced.
+struct EndReply {
+  int32_t unsynced;
 };
 
 template <typename T>
@@ -50,63 +70,118 @@ std::string bytesOf(const T& value) {
   return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 template <typename T>
-bool fromBytes(const std::string& bytes, T& value) {
+bool fromBytes(const std::string& bytes, T& value, std::size_t at = 0) {
   static_assert(std::is_trivially_copyable_v<T>);
-  if (bytes.size() != sizeof value) return false;
-  std::memcpy(&value, bytes.data(), sizeof value);
+  if (bytes.size() < at || bytes.size() - at < sizeof value) return false;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
   return true;
 }
 
-// In a worker: copies a drawing and puts it in place at once (the other workers
-// do the overlapping), or at the end of the run syncs the folders it changed.
+// One drawing's part of an answer.
+struct Served {
+  Reply reply{};
+  std::string output;
+};
+
+// In a worker: copies the drawings of a request one after the other, each one
+// joining the queue (whose group the end of the request closes), or at the end
+// of the run syncs the folders it changed. The messages of each drawing are
+// taken from the output apart, those of its copy and those of its replacement.
 class WorkerSide {
  public:
-  explicit WorkerSide(BatchContext& context) : context_(context), queue_(context, done_, 0) {}
+  explicit WorkerSide(BatchContext& context)
+      : context_(context), queue_(context, done_, kChunkDrawings) {
+    queue_.onSettled([this](const ReplacementQueue::Settled& settled) {
+      Served& drawing = served_.at(joined_.front());
+      joined_.pop_front();
+      takeOutput(drawing);
+      drawing.reply.rewritten = settled.rewritten ? 1 : 0;
+      drawing.reply.backupKept = settled.backupKept ? 1 : 0;
+    });
+  }
 
   std::string serve(const std::string& request) {
-    Reply reply{};
-    const BatchTotals before = context_.totals;
-    const int backupsBefore = done_.backups.count();
-    Request drawing{};
+    if (request.empty()) return endRun();
+    served_.clear();
+    joined_.clear();
+    const std::size_t count = request.size() / sizeof(Request);
+    if (count == 0) return {};
+    int32_t stopped = 0, status = 0;
     try {
-      if (fromBytes(request, drawing))
-        copyAndReplace(drawing);
-      else
-        queue_.finishRun();
+      for (std::size_t i = 0; i < count; ++i) {
+        Request drawing{};
+        fromBytes(request, drawing, i * sizeof(Request));
+        served_.emplace_back();
+        served_.back().reply.outputWhole = 1;
+        copyOne(drawing, i);
+      }
     } catch (const ProgramExit& stop) {
-      reply.stopped = 1;
-      reply.status = stop.status;
+      stopped = 1;
+      status = stop.status;
+      takeOutput(served_.back());
     }
-    reply.rewritten = context_.totals.rewritten - before.rewritten;
-    reply.unsynced = context_.totals.unsynced - before.unsynced;
-    reply.backupKept = done_.backups.count() - backupsBefore;
-    reply.stopSignal = platform::stopSignal();
-    return bytesOf(reply);
+    // The copies complete so far are put in place also when the run stops.
+    queue_.finishAll();
+    std::string answer;
+    for (Served& drawing : served_) {
+      drawing.reply.stopSignal = platform::stopSignal();
+      drawing.reply.outputSize = static_cast<uint32_t>(drawing.output.size());
+    }
+    served_.back().reply.stopped = stopped;
+    served_.back().reply.status = status;
+    for (const Served& drawing : served_) answer += bytesOf(drawing.reply) + drawing.output;
+    return answer;
   }
 
  private:
-  void copyAndReplace(const Request& drawing) {
+  void copyOne(const Request& drawing, std::size_t index) {
     if (drawing.fresh) platform::forgetListings();
     context_.names = drawing.names;
     DrawingNames& names = context_.names;
     const bool haveStamp = takeFileStamp(names.drawingPath, names.fileStamp);
     platform::FileVersion copied;
-    if (copyEntry(context_, copied) != 1 || !drawing.named) return;
+    const bool made = copyEntry(context_, copied) == 1 && drawing.named;
+    // The copy's messages are this drawing's; the queue may now put a full group
+    // in place, whose messages are each of its drawings' own.
+    takeOutput(served_.at(index));
+    if (!made) return;
+    joined_.push_back(index);
     queue_.add(names, haveStamp, copied);
+  }
+
+  void takeOutput(Served& drawing) {
+    platform::WorkerOutput output = platform::takeWorkerOutput();
+    drawing.output += output.text;
+    if (!output.whole) drawing.reply.outputWhole = 0;
+  }
+
+  std::string endRun() {
+    const BatchTotals before = context_.totals;
+    EndReply reply{};
+    try {
+      queue_.finishRun();
+    } catch (const ProgramExit&) {
+    }
+    reply.unsynced = context_.totals.unsynced - before.unsynced;
+    return bytesOf(reply);
   }
 
   BatchContext& context_;
   RunNames done_;
   ReplacementQueue queue_;
+  std::vector<Served> served_;     // the drawings of the request in hand
+  std::deque<std::size_t> joined_;  // those in the queue, oldest first
 };
 
-// This process's side: the entries in hand, in list order.
+// This process's side: the entries in hand, in list order. Entries to be handed
+// out gather in a chunk, which goes to the next idle worker once it is full, and
+// before an entry that must wait for those in hand, or is shown at once.
 class Dispatcher {
  public:
   Dispatcher(BatchContext& context, platform::WorkerProcesses& workers)
       : context_(context),
         workers_(workers),
-        serving_(workers.count(), nullptr),
+        serving_(static_cast<std::size_t>(workers.count())),
         placed_(static_cast<std::size_t>(workers.count())) {
     for (int w = workers.count() - 1; w >= 0; --w) idle_.push_back(w);
   }
@@ -114,7 +189,9 @@ class Dispatcher {
   // A stop signal (to this process, or to a worker alone) takes no further entry:
   // the entries in hand are finished or abandoned by their workers and shown.
   void run(const support::NameList& list) {
-    for (int16_t i = 0; i < list.count() && !stopped() && !signalled(); ++i) take(list.get(i));
+    for (int16_t i = 0; i < list.count() && !stopped() && !signalled(); ++i)
+      take(list.get(i), static_cast<std::size_t>(list.count() - i));
+    sendChunk();
     drain();
     finishWorkers();
     if (stopped()) endProgram(stopStatus_);
@@ -129,7 +206,8 @@ class Dispatcher {
     platform::FileIdentity identity{};
     EntrySkip skip = EntrySkip::none;
     bool done = false;
-    bool lost = false;  // its worker ended without an answer
+    bool unserved = false;  // its worker stopped the run before it: never shown
+    bool lost = false;      // its worker ended without an answer
     int lostStatus = 0;
     bool channelFailed = false;  // ... because the channel to it failed
     bool outputWhole = true;
@@ -145,33 +223,68 @@ class Dispatcher {
   void stop(int status) {
     if (!stopped()) stopStatus_ = status;
   }
+  bool ending() const { return stopped() || signalled() != 0; }
 
-  void take(const char* text) {
+  // `left`: the entries of the list not taken yet, this one included.
+  void take(const char* text, std::size_t left) {
     Entry entry;
     entry.named = nameEntry(context_, text);
     entry.names = context_.names;
     entry.identified = platform::fileIdentity(entry.names.drawingPath, entry.identity);
     const bool meets = meetsOneInHand(entry);
-    if (meets) drain();
-    if (stopped() || signalled()) return;
+    if (meets) {
+      sendChunk();
+      drain();
+    }
+    if (ending()) return;
     const bool fresh = seenBefore(entry.names) || meets;
     context_.names = entry.names;
     entry.skip = entrySkip(context_, entry.named, done_);
     if (entry.skip != EntrySkip::none) {
+      // Shown in its place: after the entries of the chunk, which go first.
+      sendChunk();
+      if (ending()) return;
       entry.done = true;
       inHand_.push_back(entry);
       showDone();
       return;
     }
     const std::size_t most = kInHandPerWorker * static_cast<std::size_t>(workers_.count());
-    while ((idle_.empty() || inHand_.size() >= most) && !stopped() && !signalled())
-      if (!collect()) stop(kExitError);  // no worker left to answer
-    if (stopped() || signalled()) return;
+    while (inHand_.size() >= most && !ending()) {
+      if (!chunk_.empty())
+        sendChunk();
+      else if (!collect())
+        stop(kExitError);  // no worker left to answer
+    }
+    if (ending()) return;
     inHand_.push_back(entry);
-    const int worker = idle_.back();
-    idle_.pop_back();
-    serving_[static_cast<std::size_t>(worker)] = &inHand_.back();
-    workers_.send(worker, bytesOf(Request{entry.names, entry.named, fresh}));
+    if (chunk_.empty()) chunkTarget_ = chunkSize(left);
+    chunk_.push_back(&inHand_.back());
+    chunkRequest_ += bytesOf(Request{entry.names, entry.named, fresh});
+    if (chunk_.size() >= chunkTarget_) sendChunk();
+  }
+
+  std::size_t chunkSize(std::size_t left) const {
+    const std::size_t share = left / (4 * static_cast<std::size_t>(workers_.count()));
+    return share < 1 ? 1 : share > kChunkDrawings ? kChunkDrawings : share;
+  }
+
+  // The chunk goes to the next idle worker; when the run ends first, its entries
+  // are not taken after all (they are the last ones in hand).
+  void sendChunk() {
+    if (chunk_.empty()) return;
+    while (idle_.empty() && !ending())
+      if (!collect()) stop(kExitError);
+    if (ending()) {
+      inHand_.resize(inHand_.size() - chunk_.size());
+    } else {
+      const int worker = idle_.back();
+      idle_.pop_back();
+      serving_[static_cast<std::size_t>(worker)] = chunk_;
+      workers_.send(worker, chunkRequest_);
+    }
+    chunk_.clear();
+    chunkRequest_.clear();
   }
 
   // True when one of the names was a name of an entry taken before; notes them.
@@ -198,30 +311,54 @@ class Dispatcher {
   bool collect() {
     if (serving() == 0) return false;
     platform::WorkerProcesses::Answer answer = workers_.next();
-    Entry* entry = serving_.at(static_cast<std::size_t>(answer.worker));
-    serving_[static_cast<std::size_t>(answer.worker)] = nullptr;
-    entry->worker = answer.worker;
-    if (answer.answered && fromBytes(answer.data, entry->reply)) {
+    std::vector<Entry*> entries;
+    entries.swap(serving_.at(static_cast<std::size_t>(answer.worker)));
+    if (answer.answered && readAnswer(answer, entries)) {
       idle_.push_back(answer.worker);
-      entry->output = std::move(answer.output);
-      entry->outputWhole = answer.outputWhole;
     } else {
-      entry->lost = true;
-      entry->lostStatus = answer.answered ? kExitError : answer.status;
-      entry->channelFailed = answer.channelFailed;
+      for (Entry* entry : entries) {
+        entry->lost = true;
+        entry->lostStatus = answer.answered ? kExitError : answer.status;
+        entry->channelFailed = answer.channelFailed;
+      }
     }
-    entry->done = true;
+    for (Entry* entry : entries) {
+      entry->worker = answer.worker;
+      entry->done = true;
+    }
     showDone();
+    return true;
+  }
+
+  // Each entry's part of an answer; the answer's own output (written after the
+  // last part) goes with the last entry served. False when the answer is
+  // damaged or serves no entry.
+  bool readAnswer(platform::WorkerProcesses::Answer& answer, const std::vector<Entry*>& entries) {
+    std::size_t at = 0, served = 0;
+    for (Entry* entry : entries) {
+      Reply reply{};
+      if (!fromBytes(answer.data, reply, at)) break;
+      at += sizeof reply;
+      if (answer.data.size() - at < reply.outputSize) return false;
+      entry->reply = reply;
+      entry->output = answer.data.substr(at, reply.outputSize);
+      entry->outputWhole = reply.outputWhole != 0 && answer.outputWhole;
+      at += reply.outputSize;
+      ++served;
+    }
+    if (served == 0 || at != answer.data.size()) return false;
+    entries[served - 1]->output += answer.output;
+    for (std::size_t e = served; e < entries.size(); ++e) entries[e]->unserved = true;
     return true;
   }
 
   int serving() const {
     int n = 0;
-    for (const Entry* e : serving_) n += e != nullptr;
+    for (const std::vector<Entry*>& e : serving_) n += !e.empty();
     return n;
   }
 
-  // Every entry in hand done and shown.
+  // Every entry in hand done and shown (the chunk sent first).
   void drain() {
     while (!inHand_.empty())
       if (!collect()) break;
@@ -235,6 +372,7 @@ class Dispatcher {
   }
 
   void show(const Entry& entry) {
+    if (entry.unserved) return;
     showProcessing(context_, entry.names);
     ++context_.totals.reached;
     if (entry.skip != EntrySkip::none) {
@@ -292,7 +430,7 @@ class Dispatcher {
     }
     for (int n = 0; n < finishing; ++n) {
       platform::WorkerProcesses::Answer answer = workers_.next();
-      Reply reply{};
+      EndReply reply{};
       if (answer.answered && fromBytes(answer.data, reply)) {
         std::fwrite(answer.output.data(), 1, answer.output.size(), stdout);
         context_.totals.unsynced += reply.unsynced;
@@ -316,7 +454,10 @@ class Dispatcher {
   RunNames done_;
   std::deque<Entry> inHand_;
   std::set<std::string> namesSeen_;  // upper case
-  std::vector<Entry*> serving_;  // by worker
+  std::vector<Entry*> chunk_;  // entries in hand not yet handed out
+  std::string chunkRequest_;   // ... and their request
+  std::size_t chunkTarget_ = 1;  // the size of the chunk, chosen at its first entry
+  std::vector<std::vector<Entry*>> serving_;  // by worker
   std::vector<int> idle_;
   std::vector<std::vector<std::string>> placed_;  // by worker: the drawings it put in place
   int stopStatus_ = -1;

@@ -17,18 +17,20 @@
 //    rename. The drawing's own name never goes missing, and the end result is
 //    the one of "rename to the backup name, then rename the new file": the
 //    backup holds the old file's data and date.
+// A group of drawings takes step 3 in two halves (keepBackup for each, one sync
+// of each folder, then replaceKept for each), so the folder is synced once for
+// the group instead of once per drawing.
 // Every failure is one line that names the drawing, what failed and where each
 // file is; the drawing then counts as not rewritten.
 #include <cstdio>
 #include <string>
 
 #include "driver/batch.h"
+#include "driver/replace_drawing.h"
 #include "platform/dos.h"
 
 namespace driver {
 namespace {
-
-enum class Backup { linked, copied, failed };
 
 // The name of the copy of the drawing that becomes its backup where no second
 // name can be made: the temporary name with ".$B$" for ".$$$".
@@ -72,18 +74,6 @@ bool copyToBackup(const DrawingNames& n) {
   return false;
 }
 
-// The drawing also under its backup name.
-Backup keepBackup(const DrawingNames& n) {
-  if (platform::linkFile(n.drawingPath, n.backupPath) == 0) return Backup::linked;
-  // An old backup file in the way is deleted (a directory never is); the link is
-  // then tried again, and a copy is the last resort.
-  if (platform::deleteFile(n.backupPath) == 0 &&
-      platform::linkFile(n.drawingPath, n.backupPath) == 0)
-    return Backup::linked;
-  if (copyToBackup(n)) return Backup::copied;
-  return Backup::failed;
-}
-
 // One line: what failed, then where the files are.
 void report(const std::string& failed, const std::string& where) {
   std::printf("\n%s: %s.\n", failed.c_str(), where.c_str());
@@ -98,12 +88,6 @@ std::string replacing(const DrawingNames& n) {
   return std::string("Unable to replace ") + n.drawingPath + " by " + n.tempPath;
 }
 
-bool replaceWithoutBackup(const DrawingNames& n) {
-  if (platform::replaceFile(n.tempPath, n.drawingPath) == 0) return true;
-  report(replacing(n), unchanged(n));
-  return false;
-}
-
 // A backup that is a second name is no independent backup: it goes again where
 // it can. One line says where the files are.
 void dropBackup(const DrawingNames& n, Backup made, const std::string& failed) {
@@ -113,14 +97,32 @@ void dropBackup(const DrawingNames& n, Backup made, const std::string& failed) {
     report(failed, unchanged(n, std::string(" (") + n.backupPath + " is a second name of it)"));
 }
 
-bool replaceWithBackup(const DrawingNames& n) {
-  const Backup made = keepBackup(n);
+}  // namespace
+
+bool replaceWithoutBackup(const DrawingNames& n) {
+  if (platform::replaceFile(n.tempPath, n.drawingPath) == 0) return true;
+  report(replacing(n), unchanged(n));
+  return false;
+}
+
+Backup keepBackup(const DrawingNames& n) {
+  if (platform::linkFile(n.drawingPath, n.backupPath) == 0) return Backup::linked;
+  // An old backup file in the way is deleted (a directory never is); the link is
+  // then tried again, and a copy is the last resort.
+  if (platform::deleteFile(n.backupPath) == 0 &&
+      platform::linkFile(n.drawingPath, n.backupPath) == 0)
+    return Backup::linked;
+  if (copyToBackup(n)) return Backup::copied;
+  return Backup::failed;
+}
+
+bool replaceKept(const DrawingNames& n, Backup made, bool folderSynced) {
   if (made == Backup::failed) {
     report(std::string("Unable to make ") + n.backupPath + " the backup of " + n.drawingPath,
            unchanged(n));
     return false;
   }
-  if (platform::syncFolderOf(n.drawingPath) != 0) {
+  if (!folderSynced) {
     dropBackup(n, made, std::string("Unable to write the name ") + n.backupPath + " to the disk");
     return false;
   }
@@ -129,10 +131,15 @@ bool replaceWithBackup(const DrawingNames& n) {
   return false;
 }
 
-}  // namespace
+void forgetBackup(const DrawingNames& n, Backup made) {
+  if (made != Backup::failed) platform::deleteFile(n.backupPath);
+}
 
 bool replaceDrawing(const DrawingNames& names, bool createBackup) {
-  return createBackup ? replaceWithBackup(names) : replaceWithoutBackup(names);
+  if (!createBackup) return replaceWithoutBackup(names);
+  const Backup made = keepBackup(names);
+  return replaceKept(names, made,
+                     made != Backup::failed && platform::syncFolderOf(names.drawingPath) == 0);
 }
 
 }  // namespace driver

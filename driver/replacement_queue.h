@@ -1,15 +1,19 @@
 // Drawings whose new copy is written and closed and now waits to reach the disk
-// before it takes the drawing's place. The sync of each new copy runs on a worker
-// thread while the batch copies the next drawings; a few copies wait at a time,
-// and each is put in place, oldest first, once its data is durable. A drawing
-// whose names meet those of a waiting one (the same drawing in another spelling,
-// or a side name of one that is a name of the other) is taken only after every
-// waiting drawing is in place, so the outcome is that of one drawing after the
-// other.
+// before it takes the drawing's place. They are put in place in groups: the sync
+// of each new copy starts on a worker thread as it joins, so the syncs of a group
+// run side by side (the file system commits them together) while the batch copies
+// the next drawings. When the group is full, each sync is awaited; with backups
+// every drawing of the group gets its backup name and each folder is synced once;
+// then each new copy takes its drawing's name, oldest first. A drawing whose names
+// meet those of a waiting one (the same drawing in another spelling, or a side
+// name of one that is a name of the other) is taken only after every waiting
+// drawing is in place, so the outcome is that of one drawing after the other.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,22 +33,36 @@ bool namesMeet(const DrawingNames& a, const DrawingNames& b, bool backups);
 
 class ReplacementQueue {
  public:
-  // How many new copies may wait for their sync at once.
-  static constexpr std::size_t kWaiting = 4;
+  // A group holds at most this many drawings, and is closed once its drawings
+  // hold this many bytes: the files whose data waits for the disk, and the time
+  // before the first of them is in place, stay bounded.
+  static constexpr std::size_t kGroupDrawings = 32;
+  static constexpr int64_t kGroupBytes = 64ll << 20;
 
-  // `waitingAtMost` copies wait at once; with 0 each drawing is put in place as it
-  // joins (a worker of a parallel run, whose neighbours do the overlapping).
   // Each drawing put in place is noted in `done.rewritten`, and its backup (also
-  // one left behind by a replacement that failed) in `done.backups`.
-  ReplacementQueue(BatchContext& context, RunNames& done, std::size_t waitingAtMost = kWaiting)
-      : context_(context), done_(done), waitingAtMost_(waitingAtMost) {}
+  // one left behind by a replacement that failed) in `done.backups`. A group is
+  // closed at `groupAtMost` drawings (at least 1).
+  ReplacementQueue(BatchContext& context, RunNames& done,
+                   std::size_t groupAtMost = kGroupDrawings)
+      : context_(context), done_(done), groupAtMost_(groupAtMost > 0 ? groupAtMost : 1) {}
   ReplacementQueue(const ReplacementQueue&) = delete;
   ReplacementQueue& operator=(const ReplacementQueue&) = delete;
 
-  // Starts the sync of the new copy of `names` (under its temporary name), then
-  // puts the oldest waiting drawings in place until at most kWaiting wait.
-  // `copied` is the drawing's version that was copied: a drawing that holds
-  // another one when its turn comes (another program saved it) is left alone.
+  // What became of a drawing of a group, once its messages are written: it was
+  // put in place and counted (`rewritten`), its backup name holds its original
+  // (`backupKept`).
+  struct Settled {
+    bool rewritten;
+    bool backupKept;
+  };
+  // Called for each drawing that joined, in the order they joined, once it is
+  // settled (put in place or not).
+  void onSettled(std::function<void(const Settled&)> settled) { settled_ = std::move(settled); }
+
+  // Starts the sync of the new copy of `names` (under its temporary name); puts
+  // the group in place when it is full. `copied` is the drawing's version that
+  // was copied: a drawing that holds another one when its turn comes (another
+  // program saved it) is left alone.
   void add(const DrawingNames& names, bool haveStamp, const platform::FileVersion& copied);
   // True when one of these names is a name of a waiting drawing, or the drawing
   // is the same file as a waiting one.
@@ -66,13 +84,18 @@ class ReplacementQueue {
     platform::FileIdentity identity;
     platform::FileVersion copied;
   };
-  void finishOldest();
-  void putInPlace(const Waiting& w);
+  struct Step;
+  void leaveToOtherProgram(const Waiting& w);
+  void keepBackups(const std::vector<Waiting>& group, std::vector<Step>& steps);
+  void settle(const Waiting& w, const Step& step);
+  Settled putInPlace(const Waiting& w, const Step& step);
 
   BatchContext& context_;
   RunNames& done_;
-  std::size_t waitingAtMost_;
+  std::size_t groupAtMost_;
   std::deque<Waiting> waiting_;
+  int64_t waitingBytes_ = 0;
+  std::function<void(const Settled&)> settled_;
   // Folders of the drawings put in place (folder part, upper case), each with the
   // drawings put in place in it (the first one names it for the sync).
   std::map<std::string, std::vector<std::string>> folders_;

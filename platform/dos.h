@@ -111,8 +111,8 @@
 //   synced by nature (EINVAL: a pipe, a device, a file system without sync; EROFS
 //   on a device or pipe) counts as synced. EROFS on a regular file or a folder (a
 //   file system turned read-only after an error) fails, as every sync here does.
-// - `beginSync` opens the file and hands its fsync to one of four worker threads
-//   (started at the first call); `endSync` waits for that fsync and closes the
+// - `beginSync` opens the file and hands its fsync to one of sixteen worker
+//   threads (started at the first call), so that many syncs run side by side; `endSync` waits for that fsync and closes the
 //   descriptor. The workers do nothing but fsync, so names are resolved and the
 //   kept listings changed on the caller's thread only. Syncs still running at the
 //   end of the process are finished before it ends (not after _Exit or a signal;

@@ -75,11 +75,13 @@ bool readWhole(Host& host, int fd, char* into, std::size_t size, int64_t offset)
   return true;
 }
 
-// What the worker wrote to its standard output while serving the request in
-// hand, after a byte that says whether it is whole (kOutputWhole) or some of it
-// could not be read back (kOutputCut).
-std::string takeOutput() {
-  bool whole = std::fflush(stdout) == 0;
+}  // namespace
+
+// What the worker wrote to its standard output since the last take; the capture
+// is emptied after it where it can be.
+WorkerOutput takeWorkerOutput() {
+  WorkerOutput output;
+  output.whole = std::fflush(stdout) == 0;
   Host& host = currentHost();
   const int out = host.standardOutput();
   // The C library knows where its last write ended; the file's size is asked
@@ -87,22 +89,30 @@ std::string takeOutput() {
   int64_t end = std::ftell(stdout);
   HostFileInfo info;
   if (end < 0) end = host.infoOf(out, info) == 0 ? info.size : -1;
-  std::string text(1, kOutputWhole);
   if (end < 0) {
-    whole = false;
+    output.whole = false;
   } else if (end > gOutputStart) {
-    text.resize(1 + static_cast<std::size_t>(end - gOutputStart));
-    if (!readWhole(host, out, text.data() + 1, text.size() - 1, gOutputStart)) {
-      whole = false;
-      text.resize(1);
+    output.text.resize(static_cast<std::size_t>(end - gOutputStart));
+    if (!readWhole(host, out, output.text.data(), output.text.size(), gOutputStart)) {
+      output.whole = false;
+      output.text.clear();
     }
   }
-  if (!whole) text[0] = kOutputCut;
   if (host.resize(out, 0) == 0 && std::fseek(stdout, 0, SEEK_SET) == 0)
     gOutputStart = 0;
   else if (end >= 0)
     gOutputStart = end;
-  return text;
+  return output;
+}
+
+namespace {
+
+// What the worker wrote to its standard output while serving the request in
+// hand (since its last take), after a byte that says whether it is whole
+// (kOutputWhole) or some of it could not be read back (kOutputCut).
+std::string takeOutput() {
+  WorkerOutput output = takeWorkerOutput();
+  return (output.whole ? kOutputWhole : kOutputCut) + output.text;
 }
 
 int serveForever(int channel, const WorkerProcesses::Serve& serve) {

@@ -23,6 +23,16 @@ namespace platform {
 // The processors this machine has online (at least 1).
 int processorCount();
 
+// In a worker, while it serves a request: the text written to its standard output
+// since the request began or since the last call, which the request's answer then
+// no longer carries (so a request that serves several things can tell whose
+// messages are whose). `whole` is false when some of it could not be read back.
+struct WorkerOutput {
+  std::string text;
+  bool whole = true;
+};
+WorkerOutput takeWorkerOutput();
+
 class WorkerProcesses {
  public:
   // Runs in the worker for each request; its result is the answer's data.

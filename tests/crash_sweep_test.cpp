@@ -9,6 +9,10 @@
 // the original; a backup present is complete. A share of the states is then put
 // in a folder, and a later run on it must end with 0, leave every drawing
 // rewritten (once or twice), its backup right, and nothing temporary.
+// The drawings of a run are put in place in groups (their syncs side by side,
+// with backups one folder sync for the group's backup names): the batch of five
+// is one group in one process, and a batch of twenty-four on two worker processes
+// makes several groups in each of them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDrawings = 5;
+// The batch on worker processes: enough drawings that each worker is handed
+// several at once, and puts them in place as one group.
+constexpr int kGroupedDrawings = 24;
 constexpr const char* kOldBackup = "an old backup";
 // Later runs per configuration, spread over its distinct states (each takes a
 // run of the program; the sanitizer builds' program is many times slower).
@@ -47,6 +54,8 @@ struct Config {
   bool backups;
   bool oldBackups;
   bool noLinks;
+  int drawings = kDrawings;
+  const char* workers = "1";  // TALVIREN_WORKERS of the recorded run
 };
 
 std::vector<Config> configs() {
@@ -57,12 +66,15 @@ std::vector<Config> configs() {
     for (int backups = 0; backups < 3; ++backups)
       all.push_back(Config{name, arguments, backups > 0, backups == 2, false});
   for (bool old : {false, true}) all.push_back(Config{"X", {"*", "/X"}, true, old, true});
+  for (bool backups : {false, true})
+    all.push_back(Config{"X", {"*", "/X"}, backups, false, false, kGroupedDrawings, "2"});
   return all;
 }
 
 std::string describe(const Config& c) {
   return std::string("/") + c.name + (c.backups ? " backups" : " no backups") +
-         (c.oldBackups ? " old backups in the way" : "") + (c.noLinks ? " no second names" : "");
+         (c.oldBackups ? " old backups in the way" : "") + (c.noLinks ? " no second names" : "") +
+         " " + std::to_string(c.drawings) + " drawings on " + c.workers + " worker(s)";
 }
 
 std::string settingsOf(const Config& c) {
@@ -86,8 +98,8 @@ class CrashSweepTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    for (int i = 0; i < kDrawings; ++i) {
-      ASSERT_TRUE(generated::make(at(drawingOf(i)), static_cast<int16_t>(i), 0, 11 + i));
+    for (int i = 0; i < kGroupedDrawings; ++i) {
+      ASSERT_TRUE(generated::make(at(drawingOf(i)), static_cast<int16_t>(i % 5), 0, 11 + i));
       original_.push_back(read(drawingOf(i)));
       fs::remove(at(drawingOf(i)));
     }
@@ -95,7 +107,7 @@ class CrashSweepTest : public TempDirTest {
 
   std::map<std::string, std::string> initialFiles(const Config& c) const {
     std::map<std::string, std::string> files{{"TALVIREN.INI", settingsOf(c)}};
-    for (int i = 0; i < kDrawings; ++i) {
+    for (int i = 0; i < c.drawings; ++i) {
       files[drawingOf(i)] = original_[static_cast<std::size_t>(i)];
       if (c.oldBackups) files[backupOf(i)] = kOldBackup;
     }
@@ -121,15 +133,16 @@ class CrashSweepTest : public TempDirTest {
     twice_.clear();
     fill("clean", initialFiles(c));
     ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
-    for (int i = 0; i < kDrawings; ++i) rewritten_.push_back(read("clean/" + drawingOf(i)));
+    for (int i = 0; i < c.drawings; ++i) rewritten_.push_back(read("clean/" + drawingOf(i)));
     ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
-    for (int i = 0; i < kDrawings; ++i) twice_.push_back(read("clean/" + drawingOf(i)));
+    for (int i = 0; i < c.drawings; ++i) twice_.push_back(read("clean/" + drawingOf(i)));
   }
 
   // The operation log of one run of the configuration on the recording host.
   std::vector<crash::Op> recordRun(const Config& c) {
     fill("rec", initialFiles(c));
     hosted::Plan p = planOf("rec", c);
+    p.environment[0].second = c.workers;
     p.environment.push_back({"TALVIREN_TEST_LOG", at("rec.log")});
     const std::vector<hosted::Result> r = hosted::runAll(TALVIREN_HOSTED_EXE, {p}, 1);
     EXPECT_EQ(r[0].status, 0) << r[0].out;
@@ -142,7 +155,7 @@ class CrashSweepTest : public TempDirTest {
   // What is wrong with a state ("" when nothing).
   std::string checkState(const Config& c, const crash::State& s) const {
     std::string wrong;
-    for (int i = 0; i < kDrawings; ++i) {
+    for (int i = 0; i < c.drawings; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
       auto d = s.find(drawingOf(i));
       auto b = s.find(backupOf(i));
@@ -170,7 +183,7 @@ class CrashSweepTest : public TempDirTest {
                      const std::map<std::string, std::string>& state, const hosted::Result& r) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.out;
-    for (int i = 0; i < kDrawings; ++i) {
+    for (int i = 0; i < c.drawings; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
       SCOPED_TRACE(drawingOf(i) + " after a later run");
       auto d = state.find(drawingOf(i));
@@ -200,6 +213,15 @@ TEST_F(CrashSweepTest, NoPowerCutLosesADrawing) {
     if (HasFatalFailure()) return;
     const std::vector<crash::Op> ops = recordRun(c);
     if (ops.empty()) continue;
+    // The drawings went in place in groups: with backups made as second names,
+    // fewer folder syncs than drawings (one before each group's replacements and
+    // one at the end, per process).
+    if (c.backups && !c.noLinks) {
+      int folderOpens = 0;
+      for (const crash::Op& op : ops)
+        folderOpens += op.kind == "open" && (op.how & crash::kOpenDirectory) != 0;
+      EXPECT_LT(folderOpens, c.drawings) << "folder syncs";
+    }
 
     std::set<std::size_t> seen;
     std::vector<std::map<std::string, std::string>> kept;  // distinct states, for later runs

@@ -71,16 +71,17 @@ class FaultCasesTest : public TempDirTest {
 // The folder's sync at the end fails: every drawing is rewritten, but their new
 // names may not be on the disk, so the run ends with the status of drawings not
 // done and names them. On worker processes the worker whose folder sync failed
-// names its own drawings. With backups the folder is also synced before each
-// replacement (three times here), so the fourth folder sync is the last one.
+// names its own drawings. With backups the folder is also synced once before the
+// group's replacements (the three drawings are one group), so the second folder
+// sync is the last one.
 TEST_F(FaultCasesTest, AFailedFolderSyncEndsWithTheStatusOfDrawingsNotDone) {
   struct Row {
     const char* fault;
     const char* workers;
     bool backups;
   };
-  const Row rows[] = {{"4:eio:sync@folder", "1", true},
-                      {"4:erofs:sync@folder", "1", true},
+  const Row rows[] = {{"2:eio:sync@folder", "1", true},
+                      {"2:erofs:sync@folder", "1", true},
                       {"1:eio:sync@folder", "1", false},
                       {"1:eio:sync@folder", "3", false}};
   int k = 0;

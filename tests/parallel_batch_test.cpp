@@ -50,10 +50,12 @@ class ParallelBatchTest : public BatchTest {
   }
 
   // The drawings of one run, laid out afresh, and the list that names them.
-  void layOut(const std::string& list) {
+  void layOut(const std::string& list, int plain = 14) {
     for (const auto& name : entries()) std::filesystem::remove_all(at(name));
     makeDir("pids");
-    for (int i = 0; i < 14; ++i) write("d" + std::to_string(10 + i) + ".dwg", "old " + std::to_string(i));
+    for (int i = 0; i < plain; ++i) write("d" + std::to_string(10 + i) + ".dwg", "old " + std::to_string(i));
+    // The layer kept the folder's listing of the run before; these files are new.
+    platform::forgetListings();
     write("plan.dwg", "plan drawing");
     write("plan.old", "older plan");  // shares PLAN.$$$ with plan.dwg
     write("bad.dwg", "BAD drawing");
@@ -75,8 +77,9 @@ class ParallelBatchTest : public BatchTest {
     std::size_t processes;
   };
 
-  Outcome runWith(int workers, const std::vector<std::string>& arguments, const std::string& list) {
-    layOut(list);
+  Outcome runWith(int workers, const std::vector<std::string>& arguments, const std::string& list,
+                  int plain = 14) {
+    layOut(list, plain);
     context.workers = workers;
     context.totals = {};
     const int status = run(arguments);
@@ -87,34 +90,45 @@ class ParallelBatchTest : public BatchTest {
 TEST_F(ParallelBatchTest, SameMessagesTotalsAndFilesAsOneDrawingAfterTheOther) {
   // Plain drawings, two that share a temporary name, a drawing named again in
   // another spelling, one the copy refuses, a name that does not exist, a blank
-  // line and the list's own file.
-  std::string list;
-  for (int i = 0; i < 14; ++i) list += "d" + std::to_string(10 + i) + ".dwg\n";
-  list += "plan.dwg\nplan.old\nbad.dwg\nD12\nnothere.dwg\n\nd13.dwg\nlist.txt\n";
-  for (bool backups : {true, false}) {
-    SCOPED_TRACE(backups ? "with backups" : "without backups");
-    context.settings.createBackup = backups;
-    const std::vector<std::string> arguments = {"x", "@list.txt", "/X"};
-    const Outcome alone = runWith(1, arguments, list);
-    const Outcome side = runWith(4, arguments, list);
-    EXPECT_EQ(alone.processes, 1u);
-    EXPECT_GT(side.processes, 1u) << "the drawings were copied by worker processes";
-    EXPECT_EQ(side.status, alone.status);
-    EXPECT_EQ(side.output, alone.output);
-    EXPECT_EQ(side.totals.listed, alone.totals.listed);
-    EXPECT_EQ(side.totals.rewritten, alone.totals.rewritten);
-    EXPECT_EQ(side.totals.skipped, alone.totals.skipped);
-    EXPECT_EQ(side.files, alone.files);
-    // What one drawing after the other gives, in brief.
-    EXPECT_EQ(alone.files.at("plan.dwg"), "NEW plan drawing");
-    // With backups PLAN.OLD would replace PLAN.BK1, the original of PLAN.DWG.
-    EXPECT_EQ(alone.files.at("plan.old"), backups ? "older plan" : "NEW older plan");
-    if (backups) {
-      EXPECT_EQ(alone.files.at("plan.bk1"), "plan drawing");
+  // line and the list's own file. With 60 plain drawings on two workers each
+  // worker is handed several drawings at once and puts them in place together.
+  struct Layout {
+    int plain;
+    int workers;
+  };
+  for (const Layout layout : {Layout{14, 4}, Layout{60, 2}}) {
+    std::string list;
+    for (int i = 0; i < layout.plain; ++i) list += "d" + std::to_string(10 + i) + ".dwg\n";
+    // The long list names some of them in its middle too, among the chunks.
+    if (layout.plain > 14) list.insert(list.find('\n', list.size() / 2) + 1, "plan.dwg\nbad.dwg\nD12\n");
+    list += "plan.dwg\nplan.old\nbad.dwg\nD12\nnothere.dwg\n\nd13.dwg\nlist.txt\n";
+    for (bool backups : {true, false}) {
+      SCOPED_TRACE(std::to_string(layout.plain) + (backups ? " with backups" : " without backups"));
+      context.settings.createBackup = backups;
+      const std::vector<std::string> arguments = {"x", "@list.txt", "/X"};
+      const Outcome alone = runWith(1, arguments, list, layout.plain);
+      const Outcome side = runWith(layout.workers, arguments, list, layout.plain);
+      EXPECT_EQ(alone.processes, 1u);
+      EXPECT_GT(side.processes, 1u) << "the drawings were copied by worker processes";
+      EXPECT_EQ(side.status, alone.status);
+      EXPECT_EQ(side.output, alone.output);
+      EXPECT_EQ(side.totals.listed, alone.totals.listed);
+      EXPECT_EQ(side.totals.rewritten, alone.totals.rewritten);
+      EXPECT_EQ(side.totals.skipped, alone.totals.skipped);
+      EXPECT_EQ(side.files, alone.files);
+      // What one drawing after the other gives, in brief.
+      EXPECT_EQ(alone.files.at("plan.dwg"), "NEW plan drawing");
+      // With backups PLAN.OLD would replace PLAN.BK1, the original of PLAN.DWG.
+      EXPECT_EQ(alone.files.at("plan.old"), backups ? "older plan" : "NEW older plan");
+      if (backups) {
+        EXPECT_EQ(alone.files.at("plan.bk1"), "plan drawing");
+      }
+      EXPECT_EQ(alone.files.at("bad.dwg"), "BAD drawing");
+      EXPECT_NE(alone.output.find("already rewritten in this run"), std::string::npos);
+      EXPECT_EQ(alone.status, driver::kExitIncomplete);
+      for (int i = 0; i < layout.plain; ++i)
+        EXPECT_EQ(alone.files.at("d" + std::to_string(10 + i) + ".dwg"), "NEW old " + std::to_string(i));
     }
-    EXPECT_EQ(alone.files.at("bad.dwg"), "BAD drawing");
-    EXPECT_NE(alone.output.find("already rewritten in this run"), std::string::npos);
-    EXPECT_EQ(alone.status, driver::kExitIncomplete);
   }
 }
 

@@ -109,7 +109,7 @@ TEST_F(BatchTest, SameDrawingNamedTwiceIsCopiedOnce) {
 }
 
 TEST_F(BatchTest, ManyDrawingsInFlightAreAllPutInPlace) {
-  constexpr int kDrawings = 3 * driver::ReplacementQueue::kWaiting + 1;
+  constexpr int kDrawings = 3 * driver::ReplacementQueue::kGroupDrawings + 1;
   Files expected;
   for (int i = 0; i < kDrawings; ++i) {
     const std::string stem = "d" + std::to_string(i);
