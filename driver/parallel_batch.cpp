@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "driver/batch_entry.h"
@@ -245,7 +248,7 @@ class Dispatcher {
       sendChunk();
       if (ending()) return;
       entry.done = true;
-      inHand_.push_back(entry);
+      pushInHand(entry);
       showDone();
       return;
     }
@@ -257,7 +260,7 @@ class Dispatcher {
         stop(kExitError);  // no worker left to answer
     }
     if (ending()) return;
-    inHand_.push_back(entry);
+    pushInHand(entry);
     if (chunk_.empty()) chunkTarget_ = chunkSize(left);
     chunk_.push_back(&inHand_.back());
     chunkRequest_ += bytesOf(Request{entry.names, entry.named, fresh});
@@ -276,7 +279,10 @@ class Dispatcher {
     while (idle_.empty() && !ending())
       if (!collect()) stop(kExitError);
     if (ending()) {
-      inHand_.resize(inHand_.size() - chunk_.size());
+      for (std::size_t n = 0; n < chunk_.size(); ++n) {
+        noteInHand(inHand_.back(), -1);
+        inHand_.pop_back();
+      }
     } else {
       const int worker = idle_.back();
       idle_.pop_back();
@@ -299,12 +305,35 @@ class Dispatcher {
     return seen;
   }
 
+  // True when the entry shares a name (namesMeet) or its file with one in hand.
   bool meetsOneInHand(const Entry& entry) const {
-    for (const Entry& other : inHand_) {
-      if (namesMeet(entry.names, other.names, context_.settings.createBackup)) return true;
-      if (entry.identified && other.identified && entry.identity == other.identity) return true;
-    }
-    return false;
+    for (const char* name : namesUsed(entry.names, context_.settings.createBackup))
+      if (name[0] != '\0' && namesInHand_.count(upperCase(name)) > 0) return true;
+    return entry.identified && filesInHand_.count(fileKey(entry.identity)) > 0;
+  }
+
+  static std::string upperCase(const char* name) {
+    std::string key = name;
+    support::upperCaseInPlace(key.data());
+    return key;
+  }
+  static std::pair<uint64_t, uint64_t> fileKey(const platform::FileIdentity& identity) {
+    return {identity.device, identity.inode};
+  }
+
+  void pushInHand(const Entry& entry) {
+    inHand_.push_back(entry);
+    noteInHand(entry, 1);
+  }
+
+  // Counts the names and the file of an entry taken in hand (+1) or let go (-1).
+  void noteInHand(const Entry& entry, int change) {
+    const auto count = [change](auto& counts, const auto& key) {
+      if ((counts[key] += change) <= 0) counts.erase(key);
+    };
+    for (const char* name : namesUsed(entry.names, context_.settings.createBackup))
+      if (name[0] != '\0') count(namesInHand_, upperCase(name));
+    if (entry.identified) count(filesInHand_, fileKey(entry.identity));
   }
 
   // Waits for one worker's answer; false when no worker is serving.
@@ -367,6 +396,7 @@ class Dispatcher {
   void showDone() {
     while (!inHand_.empty() && inHand_.front().done) {
       show(inHand_.front());
+      noteInHand(inHand_.front(), -1);
       inHand_.pop_front();
     }
   }
@@ -454,6 +484,10 @@ class Dispatcher {
   RunNames done_;
   std::deque<Entry> inHand_;
   std::set<std::string> namesSeen_;  // upper case
+  // The names (upper case) and files of the entries in hand, each with the number
+  // of entries that have it.
+  std::unordered_map<std::string, int> namesInHand_;
+  std::map<std::pair<uint64_t, uint64_t>, int> filesInHand_;
   std::vector<Entry*> chunk_;  // entries in hand not yet handed out
   std::string chunkRequest_;   // ... and their request
   std::size_t chunkTarget_ = 1;  // the size of the chunk, chosen at its first entry
