@@ -11,8 +11,10 @@
 #     and 30,000 block definitions against ordinary drawings of their sizes.
 # (b) a folder of 5,000 drawings of 20 to 200 KB of every version: one
 #     `talviren '*' /X` run (its worker processes on every core) against
-#     `cp -r` + `sync`; and the same run in one process (TALVIREN_WORKERS=1),
-#     for the speed-up of the workers, and with 2, 4 and 8 workers.
+#     writing the same bytes as one durable file (`cat` of them all + `sync`)
+#     and against `cp -r` + `sync`; and the same run in one process
+#     (TALVIREN_WORKERS=1), for the speed-up of the workers, and with 2, 4 and
+#     8 workers.
 # (c) the same folder as runs side by side: `find` + `split` into @ list files,
 #     one single-process `talviren` per list (`xargs -P`).
 # (d) the references report of the same folder: `talviren-refs --csv FOLDER`
@@ -169,6 +171,11 @@ archive_run() {
     (cd run && timed "$file" "$talviren" '*' /X)
   fi
 }
+# The drawings' bytes written as one durable file.
+archive_cat() {
+  rm -rf run && mkdir run && settle
+  timed "$1" sh -c "cat src/archive/* >run/all && sync"
+}
 archive_copy() {
   local file="$1" durable="$2"
   rm -rf run && mkdir run && settle
@@ -195,6 +202,7 @@ parallel_run() {
 echo "(b) $archive_count drawings in one folder, $archive_runs runs each ..."
 rm -f b.*
 for _ in $(seq "$archive_runs"); do
+  archive_cat b.cat
   archive_copy b.cps 1
   archive_copy b.cp 0
   archive_run b.tv
@@ -238,7 +246,9 @@ refs_rows=$(($(wc -l <"$work/d.csv") - 1))
 big_bytes=$(stat -c %s "src/d$big.dwg")
 a_tv=$(med a.tv); a_cps=$(med a.cps); a_cp=$(med a.cp)
 a_rss=$(maxof a.tv 4); small_rss=$(maxof a.small 4)
-b_tv=$(med b.tv); b_cps=$(med b.cps); b_cp=$(med b.cp); b_rss=$(maxof b.tv 4)
+b_tv=$(med b.tv); b_cps=$(med b.cps); b_cp=$(med b.cp); b_rss=$(maxof b.tv 4); b_cat=$(med b.cat)
+# Runs (taken in turn) in which the run on every core beat cp -r + sync.
+b_beaten=$(paste -d' ' "$work/b.tv" "$work/b.cps" | awk '$1 < $5 { n++ } END { print n + 0 }')
 b_one=$(med b.one); b_one_rss=$(maxof b.one 4)
 c_tv=$(med c.tv)
 d_refs=$(med d.refs); d_cp=$(med d.cp); d_rss=$(maxof d.refs 4)
@@ -315,6 +325,8 @@ report() {
   echo "## (b) $archive_count drawings of 20 to 200 KB, every version, one folder ($(awk -v b="$archive_bytes" 'BEGIN { printf "%.0f", b / 1048576 }') MB)"
   echo
   synced_goal=1.0 plain_goal="" comparison "$archive_bytes" "talviren '*' /X" "$b_tv" "$b_rss" "cp -r" "$b_cps" "$b_cp"
+  echo "- \`cat\` of the drawings into one file + \`sync\`: $b_cat s; TALVIREN / (cat + sync): **$(ratio "$b_tv" "$b_cat")** (goal at most 1.3: $(verdict "$(ratio "$b_tv" "$b_cat")" 1.3))"
+  echo "- runs in which TALVIREN beat cp -r + sync: $b_beaten of $archive_runs (goal: every run)"
   echo
   echo "The run above uses its worker processes on every core ($(nproc)); the peak RSS is that of the largest process. The same run in one process:"
   echo

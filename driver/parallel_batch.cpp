@@ -371,12 +371,16 @@ class Dispatcher {
       if (answer.data.size() - at < reply.outputSize) return false;
       entry->reply = reply;
       entry->output = answer.data.substr(at, reply.outputSize);
-      entry->outputWhole = reply.outputWhole != 0 && answer.outputWhole;
+      entry->outputWhole = reply.outputWhole != 0;
       at += reply.outputSize;
       ++served;
     }
-    if (served == 0 || at != answer.data.size()) return false;
+    // Only a worker that stopped the run leaves entries of its request unserved.
+    if (served == 0 || at != answer.data.size() ||
+        (served < entries.size() && entries[served - 1]->reply.stopped == 0))
+      return false;
     entries[served - 1]->output += answer.output;
+    if (!answer.outputWhole) entries[served - 1]->outputWhole = false;
     for (std::size_t e = served; e < entries.size(); ++e) entries[e]->unserved = true;
     return true;
   }
