@@ -21,6 +21,14 @@
 namespace driver {
 namespace {
 
+// The folders a run holds, given up at its end however it ends.
+struct FoldersOfTheRun {
+  FoldersOfTheRun() = default;
+  FoldersOfTheRun(const FoldersOfTheRun&) = delete;
+  FoldersOfTheRun& operator=(const FoldersOfTheRun&) = delete;
+  ~FoldersOfTheRun() { platform::releaseFolders(); }
+};
+
 // One entry of the list. A copied drawing joins the queue, which puts it in place
 // and counts it.
 void processEntry(BatchContext& context, const char* entry, const RunNames& done,
@@ -117,15 +125,24 @@ int runBatch(BatchContext& context, const std::vector<std::string>& arguments) {
     std::string text = argument;
     parseArgument(text.data(), context.options);
   }
-  if (context.options.listFileName[0] == '\0') checkFirstName(names, first);
+  const bool fromList = context.options.listFileName[0] != '\0';
+  if (!fromList) checkFirstName(names, first);
+  // The run's folders are held before any name in them is touched (see
+  // holdFolderOf): a run over a wildcard or a name holds its folder alone, runs
+  // over parts of a list share theirs. They are given up when the run ends.
+  FoldersOfTheRun folders;
+  const bool folderFree =
+      fromList || platform::holdFolderOf(names.drawingPath, false) != platform::FolderHold::held;
   // Drawings an interrupted replacement left without their name are put back first,
   // so that the wildcard finds them.
   const int unrestored =
-      context.options.listFileName[0] == '\0'
+      !fromList && folderFree
           ? restoreInterruptedReplacements(names.drawingPath, context.settings.backupExtension)
           : 0;
   support::NameList list;
   buildDrawingList(context.options, names.drawingPath, list);
+  if (fromList)
+    for (int16_t i = 0; i < list.count(); ++i) platform::holdFolderOf(list.get(i), true);
   context.totals = BatchTotals{list.count(), 0, 0, 0};
   processDrawingList(context, list);
   if (context.totals.stopSignal != 0) return reportStop(context, list);

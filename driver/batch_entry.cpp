@@ -43,6 +43,8 @@ std::string skipReason(EntrySkip skip, const DrawingNames& names) {
       return "the name is a symbolic link (name the drawing it points to instead)";
     case EntrySkip::readOnly:
       return "the drawing is read-only";
+    case EntrySkip::folderHeld:
+      return "another run is at work on the drawings of its folder (run again once it has ended)";
     case EntrySkip::none:
       break;
   }
@@ -71,6 +73,7 @@ bool nameEntry(BatchContext& context, const char* entry) {
 EntrySkip entrySkip(const BatchContext& context, bool named, const RunNames& done) {
   if (!named) return EntrySkip::none;
   const DrawingNames& names = context.names;
+  if (platform::folderHeldElsewhere(names.drawingPath)) return EntrySkip::folderHeld;
   if (names.refusal == NameRefusal::notDosName) return EntrySkip::notDosName;
   if (!names.namesWhole) return EntrySkip::namesTooLong;
   if (sideNamesClash(context)) return EntrySkip::sideNamesClash;

@@ -31,7 +31,8 @@ enum class EntrySkip {
   alreadyRewritten,
   backupTaken,
   symbolicLink,
-  readOnly
+  readOnly,
+  folderHeld
 };
 EntrySkip entrySkip(const BatchContext& context, bool named, const RunNames& done);
 

@@ -334,6 +334,23 @@ OwnedFile createOwnedFile(const char* dosName, const char* modelDosName);
 // its temporary name); nothing for a name that is not owned.
 void releaseOwnedFile(const char* dosName);
 
+// Folders this run works in (see platform/run_folders.cpp): a run holds each
+// folder in which it rewrites drawings, alone (a run over a wildcard or a
+// drawing name) or beside other runs that hold it shared (runs over parts of a
+// list), from its first look at the folder to the end of the run, its worker
+// processes included (they share the hold with it, and keep it while any of them
+// lives on). `held`: another run holds the folder in a way this one may not
+// share, also after waiting a few seconds for a run that was killed to end;
+// `unheld`: the folder could not be held (a file system or host that keeps no
+// such locks, the Windows host among them; the run goes on without).
+// Asking again for a folder gives the first answer.
+enum class FolderHold { taken, held, unheld };
+FolderHold holdFolderOf(const char* dosName, bool shared);
+// True when holdFolderOf said `held` for the folder of this name.
+bool folderHeldElsewhere(const char* dosName);
+// Gives up every folder held (the end of a run).
+void releaseFolders();
+
 // What stands under a name, a symbolic link not followed.
 enum class EntryKind { missing, writable, readOnly, link, other };
 EntryKind entryKind(const char* dosName);

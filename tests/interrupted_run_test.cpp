@@ -1,10 +1,12 @@
-// Runs of the real executable killed with SIGKILL at many moments: in the middle
-// of copying a large drawing, once its new copy is complete, and anywhere in a
-// batch of many small drawings (so also between the steps that put a new drawing
-// in place). After every kill each drawing is complete under its own name (the
-// original bytes or the bytes of the rewritten drawing, nothing else), a backup is
-// a complete drawing too, and the next run overwrites the temporary files left
-// behind and ends normally.
+// Runs killed with SIGKILL at many moments: in the middle of copying a large
+// drawing and once its new copy is complete (the program on the test host, held
+// at those points so that the kill lands there however busy the machine is),
+// and anywhere in a batch of many small drawings (the real executable; so also
+// between the steps that put a new drawing in place). After every kill each
+// drawing is complete under its own name (the original bytes or the bytes of the
+// rewritten drawing, nothing else), a backup is a complete drawing too, and the
+// next run overwrites the temporary files left behind and ends normally, also
+// when it starts while the killed run's worker processes are still ending.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,9 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "exe_runner.h"
@@ -38,8 +42,11 @@ constexpr int64_t kLargeEntities = 4 << 20;
 constexpr int64_t kLargeEntities = 16 << 20;
 #endif
 
-// The program started in `dir` with its output thrown away.
-pid_t start(const std::string& dir, const std::vector<std::string>& arguments) {
+// The program (the real one unless another is named) started in `dir` with its
+// output thrown away.
+pid_t start(const std::string& dir, const std::vector<std::string>& arguments,
+            const char* exe = TALVIREN_EXE,
+            const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -47,13 +54,25 @@ pid_t start(const std::string& dir, const std::vector<std::string>& arguments) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(TALVIREN_EXE)};
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(exe)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(TALVIREN_EXE, argv.data());
+    execv(exe, argv.data());
     _exit(127);
   }
   return pid;
+}
+
+// The writes a run on the test host made (its report, tests/hosts/hosted_main.cpp).
+uint64_t writesOf(const std::string& report) {
+  std::ifstream in(report);
+  std::string name, value;
+  while (in >> name >> value) {
+    if (name == "injected") in >> value;  // and the name of the call failed
+    if (name == "writeAt") return std::stoull(value);
+  }
+  return 0;
 }
 
 // True when the program was still running and was killed; false when it had
@@ -94,36 +113,53 @@ TEST_F(InterruptedRunTest, KilledDuringTheCopyOfALargeDrawing) {
   const std::string original = read(dir + "plan.dwg");
   makeDir(dir + "clean");
   std::filesystem::copy_file(at(dir + "plan.dwg"), at(dir + "clean/plan.dwg"));
-  ASSERT_EQ(exe::talviren(at(dir + "clean"), {"plan", "/X"}).status, 0);
+  // The run on the test host, which counts its writes (and holds the run at a
+  // chosen call, below).
+  const std::string report = at("report.txt");
+  const exe::Run clean = exe::run(TALVIREN_HOSTED_EXE, at(dir + "clean"), {"plan", "/X"}, "",
+                                  "TALVIREN_TEST_REPORT=" + report);
+  ASSERT_EQ(clean.status, 0) << clean.out;
+  const uint64_t writes = writesOf(report);
+  ASSERT_GT(writes, 20u);
   const std::string rewritten = read(dir + "clean/plan.dwg");
   std::filesystem::remove_all(at(dir + "clean"));
   ASSERT_FALSE(rewritten == original);
   const auto total = static_cast<int64_t>(rewritten.size());
 
-  // Killed when the new copy has reached a share of its size (the last one: the
-  // copy is complete, the program is finishing, syncing or replacing).
-  int killed = 0;
+  // Killed while it is held before the write that starts a share of the copy's
+  // writes, or (100%) before it renames the complete copy to the drawing's name.
+  // The hold is a fixed point of the run, so a busy machine cannot move the kill.
   for (int percent : {5, 30, 60, 90, 100}) {
-    SCOPED_TRACE(std::to_string(percent) + "% written");
-    pid_t pid = start(at(dir), {"plan", "/X"});
+    SCOPED_TRACE(std::string("killed at ") + std::to_string(percent) + "% of the writes");
+    const std::string go = at("go");
+    const std::string pause = percent < 100
+                                  ? std::to_string(writes * percent / 100) + ":writeAt:" + go
+                                  : "1:rename:" + go;
+    pid_t pid = start(at(dir), {"plan", "/X"}, TALVIREN_HOSTED_EXE,
+                      {{"TALVIREN_TEST_PAUSE", pause}});
     const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (sizeOf(at(dir + "plan.$$$")) * 100 < total * percent && Clock::now() < deadline) {
+    while (!exists("go.paused") && Clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (killNow(pid)) ++killed;
+    ASSERT_TRUE(exists("go.paused"));
+    ASSERT_TRUE(killNow(pid));
+    std::filesystem::remove(at("go.paused"));
+    const int64_t copied = sizeOf(at(dir + "plan.$$$"));
     if (percent < 100) {
-      EXPECT_TRUE(read(dir + "plan.dwg") == original);
+      EXPECT_GT(copied, 0);
+      EXPECT_LT(copied, total) << "killed in the middle of the copy";
     } else {
-      expectComplete(dir + "plan.dwg", original, rewritten);
+      EXPECT_EQ(copied, total) << "killed with the copy complete";
     }
+    EXPECT_TRUE(read(dir + "plan.dwg") == original);
     if (exists(dir + "plan.bk1")) expectComplete(dir + "plan.bk1", original, rewritten);
   }
-  EXPECT_GE(killed, 4);  // the 100% case may have ended by itself
   exe::Run next = exe::talviren(at(dir), {"plan", "/X"});
   EXPECT_EQ(next.status, 0) << next.out;
   EXPECT_TRUE(read(dir + "plan.dwg") == rewritten);
+  EXPECT_TRUE(read(dir + "plan.bk1") == original);
   EXPECT_FALSE(exists(dir + "plan.$$$"));
 }
 

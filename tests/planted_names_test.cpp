@@ -169,8 +169,8 @@ TEST_F(PlantedNamesTest, TemporaryFileOfARunAtWorkIsLeftToIt) {
 
 // Two runs started together on the same drawings: each drawing is made by one
 // of them at a time, so every drawing and backup ends complete (the original or
-// a rewritten drawing), and a run that left a drawing alone says so in its
-// status and its output. A temporary file is left only where a run says that
+// a rewritten drawing), and a run that left a drawing alone (also every drawing
+// of a folder the other run holds) says so in its status and its output. A temporary file is left only where a run says that
 // the new drawing stays there (a run that comes to a drawing the other has just
 // finished may not see the other's new backup yet in a folder that both change
 // all the time: its step then fails safely).
@@ -202,7 +202,11 @@ TEST_F(PlantedNamesTest, TwoRunsAtOnceNeverShareATemporaryFile) {
       const std::string said = runs[0].out + runs[1].out;
       for (const exe::Run& r : runs) {
         EXPECT_TRUE(r.status == 0 || r.status == 2) << r.out;
-        EXPECT_EQ(r.status == 2, r.out.find(" left unchanged") != std::string::npos) << r.out;
+        // A drawing left to the other run, alone or with its whole folder.
+        const bool saidSo = r.out.find(" left unchanged") != std::string::npos ||
+                            r.out.find(": another run is at work on the drawings of its folder") !=
+                                std::string::npos;
+        EXPECT_EQ(r.status == 2, saidSo) << r.out;
       }
       for (std::size_t pos = 0;
            (pos = said.find("being made by another run", pos)) != std::string::npos; ++pos)

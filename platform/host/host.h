@@ -13,6 +13,7 @@
 // failures apart the same way everywhere.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -210,6 +211,16 @@ class Host {
   // EWOULDBLOCK when another open file of it holds the lock (in any process),
   // with another errno when the file system keeps no locks.
   virtual int lockAlone(int fd) = 0;
+  // Takes the advisory lock that marks a folder (a descriptor opened with
+  // kOpenDirectory) as worked in by one run, without waiting: alone, or shared
+  // with others that take it shared. It holds until every descriptor of that
+  // open folder is closed, in every process that shares one. -1 with
+  // EWOULDBLOCK when another holds it in a way that excludes this one, with
+  // another errno (ENOLCK: a host that keeps no such locks) when it cannot be had.
+  virtual int lockFolder(int /*fd*/, bool /*shared*/) {
+    errno = ENOLCK;
+    return -1;
+  }
   // 0 when this process may write the file (its effective user and groups), -1
   // with errno (EACCES, EPERM for an immutable file, EROFS) when not.
   virtual int mayWrite(const std::string& path) = 0;

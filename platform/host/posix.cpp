@@ -273,6 +273,9 @@ class PosixHost final : public Host {
   }
   int duplicate(int fd) override { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
   int lockAlone(int fd) override { return flock(fd, LOCK_EX | LOCK_NB); }
+  int lockFolder(int fd, bool shared) override {
+    return flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
+  }
   int mayWrite(const std::string& path) override {
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS);
   }

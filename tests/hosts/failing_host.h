@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "hosts/forwarding_host.h"
 
@@ -52,6 +54,16 @@ struct SharedCounts {
   std::atomic<uint64_t> injected;  // the call number that was failed, 0 for none
   std::atomic<int> injectedCall;
   std::atomic<uint64_t> chosen;  // calls of the chosen kind (see Choice)
+  std::atomic<uint64_t> pauseCalls;  // calls of the kind a pause waits at (see Pause)
+};
+
+// A run held at one call, so that a test can order it against another run: the
+// Nth call of one kind (over the whole run, workers included) first creates the
+// file `go` + ".paused", then waits until the file `go` exists (a minute at most).
+struct Pause {
+  uint64_t at = 0;  // 0: no pause
+  int call = -1;
+  std::string go;
 };
 
 // Which calls the plan's number counts: every counted call, or only those of
@@ -86,7 +98,12 @@ class FailingHost : public ForwardingHost {
   FailingHost(SharedCounts& counts, uint64_t at, Fault fault, Choice choice = {})
       : counts_(counts), at_(at), fault_(fault), choice_(choice) {}
 
+  void pauseAt(const Pause& pause) { pause_ = pause; }
+
   bool admit(Call call, Args& a) override {
+    if (pause_.at != 0 && static_cast<int>(call) == pause_.call &&
+        counts_.pauseCalls.fetch_add(1) + 1 == pause_.at)
+      waitForGo();
     if (!counted(call)) return true;
     counts_.byCall[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed);
     uint64_t n = counts_.calls.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -112,7 +129,19 @@ class FailingHost : public ForwardingHost {
     return fd >= 0 && real().infoOf(fd, info) == 0 && info.kind == platform::HostKind::directory;
   }
 
+  void waitForGo() const {
+    if (std::FILE* paused = std::fopen((pause_.go + ".paused").c_str(), "w")) std::fclose(paused);
+    for (int tick = 0; tick < 6000; ++tick) {
+      if (std::FILE* go = std::fopen(pause_.go.c_str(), "r")) {
+        std::fclose(go);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   SharedCounts& counts_;
+  Pause pause_;
   uint64_t at_;
   Fault fault_;
   Choice choice_;
@@ -122,6 +151,22 @@ class FailingHost : public ForwardingHost {
 // of kFaultNames) fails the Nth call of the run; "N:kind:call" the Nth call of
 // that name (one of kCallNames), "N:kind:call@folder" the Nth of those made on a
 // folder; nothing: a run that only counts.
+// TALVIREN_TEST_PAUSE="N:call:path": the pause at the Nth call of that name.
+inline bool parsePause(const char* text, Pause& pause) {
+  pause = Pause{};
+  if (text == nullptr || *text == '\0') return true;
+  char* end = nullptr;
+  pause.at = std::strtoull(text, &end, 10);
+  if (end == text || *end != ':' || pause.at == 0) return false;
+  const std::string rest = end + 1;
+  const std::size_t colon = rest.find(':');
+  if (colon == std::string::npos || colon + 1 == rest.size()) return false;
+  for (int c = 0; c < kCallCount; ++c)
+    if (rest.compare(0, colon, kCallNames[c]) == 0 && kCallNames[c][colon] == '\0') pause.call = c;
+  pause.go = rest.substr(colon + 1);
+  return pause.call >= 0;
+}
+
 inline bool parsePlan(const char* text, uint64_t& at, Fault& fault, Choice& choice) {
   at = 0;
   fault = Fault::none;

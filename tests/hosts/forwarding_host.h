@@ -24,7 +24,7 @@ namespace test_host {
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
                   X(isTerminal) X(captureStandardOutput) X(processorCount) X(startWorker) X(send) X(receive)     \
                       X(waitForChannels) X(waitForWorker) X(onEveryFork) X(exitNow) X(lockExclusive) X(unlock) \
-                          X(duplicate) X(lockAlone) X(mayWrite) \
+                          X(duplicate) X(lockAlone) X(lockFolder) X(mayWrite) \
                           X(catchStopRequests) X(stopRequest) X(passStopRequest)               \
                               X(waitForConsoleInput)
 
@@ -162,6 +162,9 @@ class ForwardingHost : public platform::Host {
   }
   int lockAlone(int fd) override {
     return onFd(Call::lockAlone, fd, [&] { return real().lockAlone(fd); });
+  }
+  int lockFolder(int fd, bool shared) override {
+    return onFd(Call::lockFolder, fd, [&] { return real().lockFolder(fd, shared); });
   }
   int mayWrite(const std::string& path) override {
     return onPath(Call::mayWrite, path, [&] { return real().mayWrite(path); });

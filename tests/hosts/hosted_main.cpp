@@ -5,7 +5,9 @@
 // at the end, the number of calls of the run, the call that was failed and the
 // count of each kind of call. TALVIREN_TEST_LOG names a file that receives the
 // operation log of the run (tests/hosts/recording_host.h); TALVIREN_TEST_NO_LINK=1
-// refuses every second name (link) as a file system without hard links does.
+// refuses every second name (link) as a file system without hard links does;
+// TALVIREN_TEST_PAUSE="N:call:path" holds the run at the Nth call of that name
+// until the file `path` exists (tests/hosts/failing_host.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +37,13 @@ int main(int argc, char** argv) {
   test_host::Fault fault = test_host::Fault::none;
   test_host::Choice choice;
   test_host::SharedCounts* counts = test_host::mapSharedCounts();
+  test_host::Pause pause;
   if (counts == nullptr ||
-      !test_host::parsePlan(std::getenv("TALVIREN_TEST_FAULT"), at, fault, choice)) {
-    std::fprintf(stderr, "talviren_hosted: bad TALVIREN_TEST_FAULT or no shared memory\n");
+      !test_host::parsePlan(std::getenv("TALVIREN_TEST_FAULT"), at, fault, choice) ||
+      !test_host::parsePause(std::getenv("TALVIREN_TEST_PAUSE"), pause)) {
+    std::fprintf(stderr,
+                 "talviren_hosted: bad TALVIREN_TEST_FAULT or TALVIREN_TEST_PAUSE, or no shared "
+                 "memory\n");
     return 125;
   }
   // Never destroyed: the C library flushes streams at the very end.
@@ -45,6 +51,7 @@ int main(int argc, char** argv) {
   const char* noLink = std::getenv("TALVIREN_TEST_NO_LINK");
   auto* host = new test_host::RecordingHost(*counts, at, fault, log ? log : "",
                                             noLink && std::strcmp(noLink, "1") == 0, choice);
+  host->pauseAt(pause);
   platform::useHost(host);
   const int status = driver::runProgram(argc, argv, driver::libraryProgramSteps());
   writeReport(std::getenv("TALVIREN_TEST_REPORT"), *counts);
