@@ -24,21 +24,21 @@
 #include <string>
 #include <vector>
 
-#include "exe_runner.h"
-#include "generated_drawing.h"
 #include "hosts/crash_model.h"
 #include "hosts/hosted_run.h"
-#include "platform_fixture.h"
+#include "sweep_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDrawings = 5;
+using sweep::backupOf;
+using sweep::drawingOf;
+using sweep::kDrawings;
+using sweep::kOldBackup;
 // The batch on worker processes: enough drawings that each worker is handed
 // several at once, and puts them in place as one group.
-constexpr int kGroupedDrawings = 24;
-constexpr const char* kOldBackup = "an old backup";
+constexpr int kGroupedDrawings = sweep::kMostDrawings;
 // Later runs per configuration, spread over its distinct states (each takes a
 // run of the program; the sanitizer builds' program is many times slower).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -77,13 +77,7 @@ std::string describe(const Config& c) {
          " " + std::to_string(c.drawings) + " drawings on " + c.workers + " worker(s)";
 }
 
-std::string settingsOf(const Config& c) {
-  return std::string("[DWGFiles]\nCreateBackupDWG=") + (c.backups ? "True" : "False") + "\n" +
-         (std::string(c.name) == "D" ? "[Fonts]\nExamineFonts=False\n" : "");
-}
-
-std::string drawingOf(int i) { return "d" + std::to_string(i) + ".dwg"; }
-std::string backupOf(int i) { return "d" + std::to_string(i) + ".bk1"; }
+std::string settingsOf(const Config& c) { return sweep::settingsOf(c.name, c.backups); }
 
 std::size_t hashOf(const crash::State& state) {
   std::size_t h = 0;
@@ -94,48 +88,16 @@ std::size_t hashOf(const crash::State& state) {
   return h;
 }
 
-class CrashSweepTest : public TempDirTest {
+class CrashSweepTest : public sweep::SweepTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    for (int i = 0; i < kGroupedDrawings; ++i) {
-      ASSERT_TRUE(generated::make(at(drawingOf(i)), static_cast<int16_t>(i % 5), 0, 11 + i));
-      original_.push_back(read(drawingOf(i)));
-      fs::remove(at(drawingOf(i)));
-    }
-  }
-
   std::map<std::string, std::string> initialFiles(const Config& c) const {
-    std::map<std::string, std::string> files{{"TALVIREN.INI", settingsOf(c)}};
-    for (int i = 0; i < c.drawings; ++i) {
-      files[drawingOf(i)] = original_[static_cast<std::size_t>(i)];
-      if (c.oldBackups) files[backupOf(i)] = kOldBackup;
-    }
-    return files;
-  }
-
-  template <typename Files>
-  void fill(const std::string& dir, const Files& files) {
-    fs::remove_all(at(dir));
-    makeDir(dir);
-    for (const auto& [name, bytes] : files) write(dir + "/" + name, std::string(bytes));
+    return SweepTest::initialFiles(c.name, c.backups, c.oldBackups, c.drawings);
   }
 
   hosted::Plan planOf(const std::string& dir, const Config& c) const {
     hosted::Plan p{at(dir), c.arguments, {{"TALVIREN_WORKERS", "1"}}};
     if (c.noLinks) p.environment.push_back({"TALVIREN_TEST_NO_LINK", "1"});
     return p;
-  }
-
-  // The rewritten copies of a clean run, and those of a clean run on them.
-  void expectations(const Config& c) {
-    rewritten_.clear();
-    twice_.clear();
-    fill("clean", initialFiles(c));
-    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
-    for (int i = 0; i < c.drawings; ++i) rewritten_.push_back(read("clean/" + drawingOf(i)));
-    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
-    for (int i = 0; i < c.drawings; ++i) twice_.push_back(read("clean/" + drawingOf(i)));
   }
 
   // The operation log of one run of the configuration on the recording host.
@@ -181,27 +143,14 @@ class CrashSweepTest : public TempDirTest {
   // A later run on a crash state finishes the work and cleans up.
   void checkLaterRun(const std::string& dir, const Config& c,
                      const std::map<std::string, std::string>& state, const hosted::Result& r) {
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<bool> rewrittenBefore;
     for (int i = 0; i < c.drawings; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
-      SCOPED_TRACE(drawingOf(i) + " after a later run");
       auto d = state.find(drawingOf(i));
-      const bool twice = d != state.end() && d->second == rewritten_[k];
-      EXPECT_TRUE(read(dir + "/" + drawingOf(i)) == (twice ? twice_[k] : rewritten_[k]));
-      if (c.backups) {
-        EXPECT_TRUE(read(dir + "/" + backupOf(i)) == (twice ? rewritten_[k] : original_[k]));
-      }
+      rewrittenBefore.push_back(d != state.end() &&
+                                d->second == rewritten_[static_cast<std::size_t>(i)]);
     }
-    for (const auto& entry : fs::directory_iterator(at(dir))) {
-      const std::string file = entry.path().filename().string();
-      const std::string ext = entry.path().extension().string();
-      EXPECT_TRUE(ext == ".dwg" || ext == ".bk1" || file == "TALVIREN.INI" || file == ".out")
-          << "left behind: " << file;
-    }
+    expectDoneByLaterRun(dir, c.backups, rewrittenBefore, r);
   }
-
-  std::vector<std::string> original_, rewritten_, twice_;
 };
 
 TEST_F(CrashSweepTest, NoPowerCutLosesADrawing) {
@@ -209,7 +158,7 @@ TEST_F(CrashSweepTest, NoPowerCutLosesADrawing) {
   uint64_t states = 0, distinct = 0, later = 0;
   for (const Config& c : configs()) {
     SCOPED_TRACE(describe(c));
-    expectations(c);
+    expectations(c.arguments, initialFiles(c), c.drawings);
     if (HasFatalFailure()) return;
     const std::vector<crash::Op> ops = recordRun(c);
     if (ops.empty()) continue;

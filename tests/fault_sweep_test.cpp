@@ -19,17 +19,16 @@
 #include <vector>
 
 #include "exe_runner.h"
-#include "generated_drawing.h"
 #include "hosts/failing_host.h"
 #include "hosts/hosted_run.h"
-#include "platform_fixture.h"
+#include "sweep_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDrawings = 5;
-constexpr const char* kOldBackup = "an old backup";
+using sweep::kDrawings;
+using sweep::kOldBackup;
 
 // Every Nth injection point of each configuration is checked (every one takes
 // about 150 s; the fault kind turns with N, so each kind meets every kind of
@@ -71,12 +70,6 @@ std::string describe(const Config& c) {
          (c.oldBackups ? " old backups in the way" : "") + " workers " + c.workers;
 }
 
-std::string settingsOf(const Config& c) {
-  // /D asks about fonts without a drive unless ExamineFonts is off; the others ask nothing.
-  return std::string("[DWGFiles]\nCreateBackupDWG=") + (c.backups ? "True" : "False") + "\n" +
-         (std::string(c.name) == "D" ? "[Fonts]\nExamineFonts=False\n" : "");
-}
-
 std::string drawingName(int i) { return "d" + std::to_string(i); }
 
 // The output without the "Processing <name>" texts, which name every drawing.
@@ -89,48 +82,17 @@ std::string messagesOf(std::string out) {
   return out;
 }
 
-class FaultSweepTest : public TempDirTest {
+class FaultSweepTest : public sweep::SweepTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    makeDir("base");
-    for (int i = 0; i < kDrawings; ++i) {
-      ASSERT_TRUE(generated::make(at("base/" + drawingName(i) + ".dwg"), static_cast<int16_t>(i), 0,
-                                  11 + i));
-      original_.push_back(read("base/" + drawingName(i) + ".dwg"));
-    }
-  }
-
   // A fresh folder for a run of the configuration.
   void prepare(const std::string& dir, const Config& c) {
-    fs::remove_all(at(dir));
-    makeDir(dir);
-    for (int i = 0; i < kDrawings; ++i) {
-      write(dir + "/" + drawingName(i) + ".dwg", original_[static_cast<std::size_t>(i)]);
-      if (c.oldBackups) write(dir + "/" + drawingName(i) + ".bk1", kOldBackup);
-    }
-    write(dir + "/TALVIREN.INI", settingsOf(c));
+    fill(dir, initialFiles(c.name, c.backups, c.oldBackups));
   }
 
   hosted::Plan planOf(const std::string& dir, const Config& c, const std::string& fault) {
     hosted::Plan p{at(dir), c.arguments, {{"TALVIREN_WORKERS", c.workers}}};
     if (!fault.empty()) p.environment.push_back({"TALVIREN_TEST_FAULT", fault});
     return p;
-  }
-
-  // The rewritten copies of a clean run, and those of a clean run on them.
-  void expectations(const Config& c) {
-    rewritten_.clear();
-    twice_.clear();
-    prepare("clean", c);
-    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
-    for (int i = 0; i < kDrawings; ++i) {
-      rewritten_.push_back(read("clean/" + drawingName(i) + ".dwg"));
-      // Else a drawing left alone could not be told from one rewritten.
-      ASSERT_NE(rewritten_.back(), original_[static_cast<std::size_t>(i)]) << drawingName(i);
-    }
-    ASSERT_EQ(exe::talviren(at("clean"), c.arguments).status, 0);
-    for (int i = 0; i < kDrawings; ++i) twice_.push_back(read("clean/" + drawingName(i) + ".dwg"));
   }
 
   // The calls of a run without a fault.
@@ -193,34 +155,13 @@ class FaultSweepTest : public TempDirTest {
     return done;
   }
 
-  void checkAfterCleanRun(const std::string& dir, const Config& c,
-                          const std::vector<bool>& doneBefore, const hosted::Result& again) {
-    EXPECT_EQ(again.status, 0) << again.out;
-    for (int i = 0; i < kDrawings; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
-      const std::string name = drawingName(i);
-      SCOPED_TRACE(name + " after a clean run");
-      const bool twice = doneBefore[k];
-      EXPECT_TRUE(read(dir + "/" + name + ".dwg") == (twice ? twice_[k] : rewritten_[k]));
-      if (c.backups) {
-        EXPECT_TRUE(read(dir + "/" + name + ".bk1") == (twice ? rewritten_[k] : original_[k]));
-      }
-    }
-    for (const auto& entry : fs::directory_iterator(at(dir))) {
-      const std::string file = entry.path().filename().string();
-      const std::string ext = entry.path().extension().string();
-      EXPECT_TRUE(ext == ".dwg" || ext == ".bk1" || file == "TALVIREN.INI" || file == ".out")
-          << "left behind: " << file;
-    }
-  }
-
   // Sweeps every configuration; the number of injection points checked.
   uint64_t sweep(const std::vector<Config>& all) {
     uint64_t checked = 0;
     int configIndex = 0;
     for (const Config& c : all) {
       SCOPED_TRACE(describe(c));
-      expectations(c);
+      expectations(c.arguments, initialFiles(c.name, c.backups, c.oldBackups));
       if (HasFatalFailure()) return checked;
       const uint64_t calls = callsOfRun(c);
       EXPECT_GT(calls, 0u);
@@ -251,7 +192,7 @@ class FaultSweepTest : public TempDirTest {
         const std::vector<hosted::Result> clean = hosted::runAll(TALVIREN_EXE, again, kParallel);
         for (std::size_t p = 0; p < plans.size(); ++p) {
           SCOPED_TRACE("fault " + faults[p] + "\n" + results[p].out);
-          checkAfterCleanRun("run" + std::to_string(p), c, done[p], clean[p]);
+          expectDoneByLaterRun("run" + std::to_string(p), c.backups, done[p], clean[p]);
           ++checked;
         }
         if (HasFailure()) return checked;
@@ -260,8 +201,6 @@ class FaultSweepTest : public TempDirTest {
     }
     return checked;
   }
-
-  std::vector<std::string> original_, rewritten_, twice_;
 };
 
 TEST_F(FaultSweepTest, NoFailedCallInOneProcessLosesOrMisreportsADrawing) {
