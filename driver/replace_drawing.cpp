@@ -40,7 +40,8 @@ std::string backupCopyOf(const DrawingNames& n) {
   return path;
 }
 
-// Copies the drawing's bytes and date into `copy`, made durable; false on failure.
+// Copies the drawing's bytes and date into `copy` (made by the caller), made
+// durable; false on failure.
 bool copyDrawing(const char* drawing, const char* copy) {
   const int in = platform::openRead(drawing);
   if (in < 0) return false;
@@ -64,9 +65,15 @@ bool copyDrawing(const char* drawing, const char* copy) {
 
 // The backup as a copy of the drawing under a name of its own, renamed to the
 // backup name (which only an old backup can hold by now).
+// The copy is made as this run's own file (see platform::createOwnedFile): a
+// leftover of a stopped run is removed, an entry planted under its name is never
+// written through, one another run is making is left to it, and the copy gets
+// the drawing's permissions, owner and group before any byte of it is written,
+// so the backup is no more readable than the drawing.
 bool copyToBackup(const DrawingNames& n) {
   const std::string copy = backupCopyOf(n);
-  platform::deleteFile(copy.c_str());  // a leftover of a run that was stopped
+  if (platform::createOwnedFile(copy.c_str(), n.drawingPath) != platform::OwnedFile::created)
+    return false;
   if (copyDrawing(n.drawingPath, copy.c_str()) &&
       platform::replaceFile(copy.c_str(), n.backupPath) == 0)
     return true;

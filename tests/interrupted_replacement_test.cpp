@@ -116,4 +116,33 @@ TEST_F(InterruptedReplacementTest, BackupWithoutSecondNamesIsACompleteCopy) {
   }
 }
 
+// Where no second name can be made, the backup's copy is the run's own file: a
+// private drawing's backup is as private as the drawing whatever the umask, and a
+// link planted under the copy's name is removed, never written through.
+TEST_F(InterruptedReplacementTest, BackupCopyKeepsTheDrawingsPermissionsAndNoPlantedLink) {
+  for (const mode_t mode : {0600, 0640}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const std::string dir = "mode" + std::to_string(mode);
+    makeDir(dir);
+    write(dir + "/TALVIREN.INI", kSettings);
+    write(dir + "/d0.dwg", original_);
+    ASSERT_EQ(chmod(at(dir + "/d0.dwg").c_str(), mode), 0);
+    write(dir + "-victim", "not to be written");
+    fs::create_symlink(at(dir + "-victim"), at(dir + "/d0.$B$"));
+    const mode_t was = umask(0);  // the widest umask the run could meet
+    const std::vector<hosted::Result> r =
+        hosted::runAll(TALVIREN_HOSTED_EXE,
+                       {hosted::Plan{at(dir), kArguments, {{"TALVIREN_TEST_NO_LINK", "1"}}}}, 1);
+    umask(was);
+    EXPECT_EQ(r[0].status, 0) << r[0].out;
+    EXPECT_EQ(read(dir + "/d0.dwg"), rewritten_);
+    EXPECT_EQ(read(dir + "/d0.bk1"), original_);
+    struct stat backup {};
+    ASSERT_EQ(stat(at(dir + "/d0.bk1").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mode & 0777, mode);
+    EXPECT_EQ(read(dir + "-victim"), "not to be written");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{".out", "TALVIREN.INI", "d0.bk1", "d0.dwg"}));
+  }
+}
+
 }  // namespace
