@@ -383,6 +383,32 @@ TEST_F(RefsTest, UndoAfterApplyAndAfterTalvirenKeepsBackupDatesAndCanBeUndone) {
   (void)a0;
 }
 
+#ifndef _WIN32
+// The undo's copy of a backup is its own file: a private drawing put back stays
+// private whatever the umask, and a link planted under the temporary name is
+// removed, never written through.
+TEST_F(RefsTest, UndoKeepsTheDrawingsPermissionsAndWritesThroughNoPlantedLink) {
+  makeDrawing("p.dwg", 3, 9);
+  write("TALVIREN.INI", "[DWGFiles]\nChangeLog=CHANGES.LOG\n");
+  const std::string original = read("p.dwg");
+  ASSERT_EQ(talviren({"p", "/X"}).status, 0);
+  ASSERT_NE(read("p.dwg"), original);
+  ASSERT_EQ(chmod(at("p.dwg").c_str(), 0600), 0);
+  write("victim", "not to be written");
+  std::filesystem::create_symlink(at("victim"), at("p.$$$"));
+  const mode_t was = umask(0);  // the widest umask the undo could meet
+  const exe::Run run = refs({"--undo", "CHANGES.LOG"});
+  umask(was);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(read("p.dwg"), original);
+  struct stat drawing {};
+  ASSERT_EQ(stat(at("p.dwg").c_str(), &drawing), 0);
+  EXPECT_EQ(drawing.st_mode & 0777, 0600u);
+  EXPECT_TRUE(read("victim") == "not to be written") << "written through the planted link";
+  EXPECT_FALSE(exists("p.$$$"));
+}
+#endif
+
 TEST_F(RefsTest, RunsAndWorkersLoggingAtOnceWriteWholeRows) {
   constexpr int kRuns = 4, kPerRun = 6;
   for (int r = 0; r < kRuns; ++r) {

@@ -100,10 +100,18 @@ std::string extensionOf(const std::string& name) {
 }
 
 // Copies the backup byte for byte to the temporary name with the backup's date,
-// and makes it durable.
+// and makes it durable. The copy is made as this run's own file (see
+// platform::createOwnedFile): never written through an entry planted under the
+// temporary name, and given the drawing's permissions, owner and group before
+// its first byte, so the drawing put back is no more open than it was.
 bool copyBackup(const driver::DrawingNames& names, const std::string& backup) {
+  if (platform::createOwnedFile(names.tempPath, names.drawingPath) != platform::OwnedFile::created)
+    return false;
   const int source = platform::openRead(backup.c_str());
-  if (source < 0) return false;
+  if (source < 0) {
+    platform::deleteFile(names.tempPath);
+    return false;
+  }
   uint32_t stamp = 0;
   bool ok = platform::getFileStamp(source, stamp);
   std::FILE* out = platform::openStream(names.tempPath, "w+b");
@@ -120,7 +128,7 @@ bool copyBackup(const driver::DrawingNames& names, const std::string& backup) {
     if (copy >= 0) platform::closeHandle(copy);
   }
   ok = ok && platform::syncFile(names.tempPath) == 0;
-  if (!ok && out) platform::deleteFile(names.tempPath);
+  if (!ok) platform::deleteFile(names.tempPath);
   return ok;
 }
 
