@@ -17,6 +17,7 @@
 #include "platform/host_fs.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
+#include "platform/thread_pools.h"
 
 namespace platform {
 namespace {
@@ -79,10 +80,11 @@ class SyncWorkers {
 };
 
 // The pool of this process; at the exit it waits for the syncs still running.
-SyncWorkers& workers() {
+PerProcess<SyncWorkers>& pool() {
   static PerProcess<SyncWorkers> instance;
-  return instance.get();
+  return instance;
 }
+SyncWorkers& workers() { return pool().get(); }
 
 struct Ticket {
   int fd;
@@ -96,6 +98,8 @@ std::map<int, Ticket>& tickets() {
 int gLastTicket = 0;
 
 }  // namespace
+
+void finishSyncThreads() { pool().finishOwn(); }
 
 int beginSync(const char* dosName) {
   const std::string path = resolveExisting(dosName);

@@ -29,6 +29,12 @@ class PerProcess {
     if (object_ != nullptr && depth_ == gForkDepth) object_->finish();
   }
 
+  // Finishes this process's own object, if it has one (its threads end; a
+  // later get() starts them again).
+  void finishOwn() {
+    if (object_ != nullptr && depth_ == gForkDepth) object_->finish();
+  }
+
   T& get() {
     static_cast<void>(gForkDepthCounted);  // the handler is in place
     if (object_ == nullptr || depth_ != gForkDepth) {

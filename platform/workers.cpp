@@ -12,6 +12,7 @@
 
 #include "platform/host/host.h"
 #include "platform/stop_signals.h"
+#include "platform/thread_pools.h"
 
 namespace platform {
 namespace {
@@ -148,6 +149,7 @@ int processorCount() {
 bool WorkerProcesses::start(int count, const Serve& serve) {
   std::fflush(stdout);
   std::fflush(stderr);
+  finishThreadPools();
   for (int i = 0; i < count; ++i) {
     // The channels of the workers started before belong to the caller.
     std::vector<int> others;

@@ -40,6 +40,7 @@
 #include "platform/owned_files.h"
 #include "platform/per_process.h"
 #include "platform/resolve.h"
+#include "platform/thread_pools.h"
 
 namespace platform {
 namespace {
@@ -123,10 +124,11 @@ int writeAll(int fd, const char* data, std::size_t n, int64_t offset) {
 
 class Worker {
  public:
-  static Worker& instance() {
+  static PerProcess<Worker>& pool() {
     static PerProcess<Worker> worker;
-    return worker.get();
+    return worker;
   }
+  static Worker& instance() { return pool().get(); }
 
   // Keeps an error of the caller's own direct write.
   void keep(Output& out, int error) {
@@ -511,6 +513,8 @@ int closeOutput(void* cookie) {
 }
 
 }  // namespace
+
+void finishWriteBehindThreads() { Worker::pool().finishOwn(); }
 
 std::FILE* openWriteBehindStream(const char* dosName) {
   const std::string path = resolveForCreate(dosName);
