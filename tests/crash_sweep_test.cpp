@@ -60,9 +60,7 @@ struct Config {
 
 std::vector<Config> configs() {
   std::vector<Config> all;
-  const std::vector<std::pair<const char*, std::vector<std::string>>> switches = {
-      {"X", {"*", "/X"}}, {"A", {"*", "/A", "/PG:\\XREFS"}}, {"D", {"*", "/DG:"}}};
-  for (const auto& [name, arguments] : switches)
+  for (const auto& [name, arguments] : sweep::switches())
     for (int backups = 0; backups < 3; ++backups)
       all.push_back(Config{name, arguments, backups > 0, backups == 2, false});
   for (bool old : {false, true}) all.push_back(Config{"X", {"*", "/X"}, true, old, true});

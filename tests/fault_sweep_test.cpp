@@ -56,9 +56,7 @@ struct Config {
 std::vector<Config> configs(bool onWorkers) {
   std::vector<Config> all;
   const char* workers = onWorkers ? "4" : "1";
-  const std::vector<std::pair<const char*, std::vector<std::string>>> switches = {
-      {"X", {"*", "/X"}}, {"A", {"*", "/A", "/PG:\\XREFS"}}, {"D", {"*", "/DG:"}}};
-  for (const auto& [name, arguments] : switches)
+  for (const auto& [name, arguments] : sweep::switches())
     for (int backups = 0; backups < 3; ++backups)
       all.push_back(Config{name, arguments, backups > 0, backups == 2, workers,
                            onWorkers ? kWorkerStride : kStride});

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exe_runner.h"
@@ -26,6 +27,11 @@ constexpr const char* kOldBackup = "an old backup";
 
 inline std::string drawingOf(int i) { return "d" + std::to_string(i) + ".dwg"; }
 inline std::string backupOf(int i) { return "d" + std::to_string(i) + ".bk1"; }
+
+// The switches a sweep runs under, each with the arguments of its run.
+inline std::vector<std::pair<const char*, std::vector<std::string>>> switches() {
+  return {{"X", {"*", "/X"}}, {"A", {"*", "/A", "/PG:\\XREFS"}}, {"D", {"*", "/DG:"}}};
+}
 
 // The settings of a run under a switch ("X", "A", "D"), with backups or without.
 inline std::string settingsOf(const std::string& switchName, bool backups) {
