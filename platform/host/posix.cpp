@@ -210,9 +210,45 @@ int pollOrWake(std::vector<pollfd>& polled) {
 
 }  // namespace stop
 
+constexpr int kNotMadeUnnamed = -2;
+
+// A new file made without a name in its folder, then given its name (O_TMPFILE,
+// then linkat, which fails when the name exists, as O_EXCL does): the file's
+// inode is allocated outside the folder's lock, which a create holds for the
+// whole allocation, so processes that make files side by side in one folder do
+// not wait for each other's allocations. kNotMadeUnnamed where the system, the
+// file system or /proc lacks a step (the caller then creates the usual way).
+int createUnnamedThenName(const std::string& path, unsigned how, uint32_t permissions) {
+#if defined(O_TMPFILE) && defined(__linux__)
+  const std::size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  const int access = (how & kOpenReadWrite) ? O_RDWR : O_WRONLY;
+  const int fd =
+      ::open(dir.c_str(), O_TMPFILE | access | O_CLOEXEC, static_cast<mode_t>(permissions));
+  if (fd < 0) return kNotMadeUnnamed;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return error == EEXIST ? -1 : kNotMadeUnnamed;
+#else
+  static_cast<void>(path);
+  static_cast<void>(how);
+  static_cast<void>(permissions);
+  return kNotMadeUnnamed;
+#endif
+}
+
 class PosixHost final : public Host {
  public:
   int open(const std::string& path, unsigned how, uint32_t permissions) override {
+    if ((how & kOpenCreate) && (how & kOpenExclusive) && (how & (kOpenReadWrite | kOpenWrite))) {
+      const int made = createUnnamedThenName(path, how, permissions);
+      if (made != kNotMadeUnnamed) return made;
+    }
     return ::open(path.c_str(), openFlags(how), static_cast<mode_t>(permissions));
   }
   int close(int fd) override { return ::close(fd); }
