@@ -88,6 +88,12 @@ void read(Listing& l, const std::string& dir) {
   }
 }
 
+// A changed folder whose kept listing may still answer: a busy one, read recently.
+bool busyAndRecent(const Kept& k) {
+  const int busyAfter = sharedFolders() ? 0 : kBusyAfter;
+  return k.rereadsForOthers >= busyAfter && Clock::now() - k.readAt < kBusyRefresh;
+}
+
 // The kept listing of a directory when it may answer: the directory is still as
 // recorded, or it is a busy folder whose listing is recent.
 Kept* usable(const std::string& dir) {
@@ -96,9 +102,7 @@ Kept* usable(const std::string& dir) {
   Kept& k = found->second;
   Stamp now;
   if (!k.valid || !stampOf(dir, now)) return nullptr;
-  if (now == k.stamp) return &k;
-  const int busyAfter = sharedFolders() ? 0 : kBusyAfter;
-  if (k.rereadsForOthers >= busyAfter && Clock::now() - k.readAt < kBusyRefresh) return &k;
+  if (now == k.stamp || busyAndRecent(k)) return &k;
   ++k.rereadsForOthers;
   return nullptr;
 }
@@ -134,11 +138,14 @@ const Listing& listing(const std::string& dir) {
   return reread(dir);
 }
 
-const Listing* currentListing(const std::string& dir) {
+const Listing* keptListing(const std::string& dir, bool& current) {
+  current = false;
   auto found = kept().find(dir);
   Stamp now;
   if (found == kept().end() || !found->second.valid || !stampOf(dir, now)) return nullptr;
-  return now == found->second.stamp ? &found->second.listing : nullptr;
+  const Kept& k = found->second;
+  current = now == k.stamp;
+  return current || busyAndRecent(k) ? &k.listing : nullptr;
 }
 
 const Listing& freshListing(const std::string& dir) { return reread(dir); }

@@ -187,16 +187,19 @@ std::string resolveExisting(const char* dosName) {
   }
   // A listing kept of the directory as it is answers on its own (its exact
   // spelling first); otherwise an entry spelled exactly as asked wins without
-  // reading the directory.
-  if (const resolve::Listing* kept = resolve::currentListing(located.dir)) {
+  // reading the directory, then the listing answers (a busy folder's recent
+  // one, as stamped before the probe, or a fresh reading).
+  bool current = false;
+  const resolve::Listing* kept = resolve::keptListing(located.dir, current);
+  if (kept != nullptr && current) {
     const std::string* match = resolve::matchEntry(*kept, located.last, resolve::Want::anything);
     if (match == nullptr) noteError(ENOENT);
     return match ? host::join(located.dir, *match) : std::string();
   }
   const std::string exact = host::join(located.dir, located.last);
   if (host::kindOf(exact) != host::Kind::missing) return host::joinStored(located.dir, located.last);
-  const std::string* match =
-      resolve::matchEntry(resolve::listing(located.dir), located.last, resolve::Want::anything);
+  const std::string* match = resolve::matchEntry(kept ? *kept : resolve::listing(located.dir),
+                                                 located.last, resolve::Want::anything);
   if (match == nullptr) {
     noteError(ENOENT);
     return {};

@@ -34,9 +34,11 @@ struct Listing {
 // own creates, deletes and renames update the kept listing (see noteAdded). The
 // reference is valid until the next call of the layer.
 const Listing& listing(const std::string& dir);
-// The kept listing while the directory is exactly as recorded, else null (also
-// for a busy folder); never reads the directory and counts no reading.
-const Listing* currentListing(const std::string& dir);
+// The kept listing that may answer for a directory (as listing would give it)
+// after one stamp of it, else null; never reads the directory and counts no
+// reading. `current`: the directory is exactly as recorded (not a busy folder
+// whose listing is recent).
+const Listing* keptListing(const std::string& dir, bool& current);
 // A fresh reading of the directory, kept as its listing (directory search).
 const Listing& freshListing(const std::string& dir);
 // From now on every folder counts as busy as soon as another program changes it.
