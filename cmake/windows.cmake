@@ -35,16 +35,31 @@ target_compile_definitions(talviren_windows_tests PRIVATE
   TALVIREN_EXE="${program}" TALVIREN_REFS_EXE="${refs_program}" TALVIREN_SAMPLES_DIR="${samples_dir}")
 add_dependencies(talviren_windows_tests talviren talviren-refs)
 
+# A program the tests start (its path, as the tests name it, in the macro
+# `define` of the test program).
+function(talviren_test_program target source library define)
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${library})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set(path $<TARGET_FILE:${target}>)
+  if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+    set(path Z:${path})
+  endif()
+  target_compile_definitions(talviren_windows_tests PRIVATE ${define}="${path}")
+  add_dependencies(talviren_windows_tests ${target})
+endfunction()
 # WorkerProcesses on the Windows host in a program of its own, whose workers are
 # that program started again (tests/windows/worker_protocol_test.cpp runs it).
-add_executable(talviren_worker_probe ${CMAKE_SOURCE_DIR}/tests/windows/probe/worker_probe.cpp)
-target_link_libraries(talviren_worker_probe PRIVATE talviren_platform)
-set(probe_program $<TARGET_FILE:talviren_worker_probe>)
-if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
-  set(probe_program Z:${probe_program})
-endif()
-target_compile_definitions(talviren_windows_tests PRIVATE TALVIREN_WORKER_PROBE_EXE="${probe_program}")
-add_dependencies(talviren_windows_tests talviren_worker_probe)
+talviren_test_program(talviren_worker_probe ${CMAKE_SOURCE_DIR}/tests/windows/probe/worker_probe.cpp
+                      talviren_platform TALVIREN_WORKER_PROBE_EXE)
+# A program that holds a folder as a run does, for the tests of the folder hold
+# (tests/windows/folder_holds_test.cpp, tests/run_folders_test.cpp).
+talviren_test_program(talviren_folder_probe ${CMAKE_SOURCE_DIR}/tests/windows/probe/folder_probe.cpp
+                      talviren_platform TALVIREN_FOLDER_PROBE_EXE)
+# The program on the failing host for tests (TALVIREN_TEST_PAUSE and the others
+# of tests/hosts/hosted_main.cpp), as in the Linux build.
+talviren_test_program(talviren_hosted ${CMAKE_SOURCE_DIR}/tests/hosts/hosted_main.cpp
+                      talviren_driver TALVIREN_HOSTED_EXE)
 
 set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all)
 add_test(NAME WindowsHost.WinePrefix COMMAND wineboot --init)

@@ -1,8 +1,9 @@
 // The folders a run works in, each held by the host's folder lock (flock on
-// POSIX) on a descriptor of the folder kept open to the end of the run. Worker processes are
-// forks: they share the descriptor, so the hold lasts while any process of the
-// run lives, also when the run's first process was killed and its workers end a
-// moment later. A second run in the folder then waits for them before it
+// POSIX, named objects of the session on Windows: platform/win32/folder_holds.h)
+// on a descriptor of the folder kept open to the end of the run. Worker
+// processes share it (forks share the descriptor; on Windows they inherit the
+// hold's handle), so the hold lasts while any process of the run lives, also
+// when the run's first process was killed and its workers end a moment later. A second run in the folder then waits for them before it
 // touches a name there, and one that finds a run still at work leaves its
 // drawings alone: it would otherwise rewrite drawings the first one has finished
 // (with backups, its backup would replace the first run's, which holds the

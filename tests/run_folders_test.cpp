@@ -4,13 +4,20 @@
 // a few seconds (the processes of a killed run end within their last system
 // call), then leaves the folder's drawings to the other run, one line each, and
 // ends with status 2; the other run's work, its backups included, is never
-// touched. A run after the other has ended works as before.
-#include <fcntl.h>
+// touched. A run after the other has ended, or was killed, works as before. The
+// same on POSIX (a lock of the folder) and on Windows (named objects of the
+// session, platform/win32/folder_holds.h).
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "windows/probe_process.h"
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -32,10 +39,25 @@ constexpr int kDrawings = 6;
 std::string drawingName(int i) { return "d" + std::to_string(i) + ".dwg"; }
 std::string backupName(int i) { return "d" + std::to_string(i) + ".bk1"; }
 
-// A process that holds a folder as a run does (flock on a descriptor of it),
-// from before the constructor returns until `releaseAfter` has passed or the
-// object goes. It stands for the last worker of a killed run, still in its last
-// system call, or for a run at work.
+// A process that holds a folder as a run does (flock on a descriptor of it; on
+// Windows, the host's own hold, taken by a probe program), from before the
+// constructor returns until `releaseAfter` has passed or the object goes. It
+// stands for the last worker of a killed run, still in its last system call, or
+// for a run at work.
+#ifdef _WIN32
+class FolderHolder {
+ public:
+  FolderHolder(const std::string& dir, bool shared, std::chrono::milliseconds releaseAfter)
+      : probe_(TALVIREN_FOLDER_PROBE_EXE,
+               {"hold", dir, shared ? "shared" : "alone", std::to_string(releaseAfter.count())}),
+        locked_(probe_.firstLine() == "held") {}
+  bool locked() const { return locked_; }
+
+ private:
+  windows_test::ProbeProcess probe_;
+  bool locked_;
+};
+#else
 class FolderHolder {
  public:
   FolderHolder(const std::string& dir, bool shared, std::chrono::milliseconds releaseAfter) {
@@ -68,6 +90,7 @@ class FolderHolder {
   pid_t pid_ = -1;
   bool locked_ = false;
 };
+#endif
 
 class RunFoldersTest : public TempDirTest {
  protected:
@@ -117,6 +140,23 @@ class RunFoldersTest : public TempDirTest {
       EXPECT_NE(out.find(line), std::string::npos) << out;
     }
   }
+  // The originals, and a run over them that holds the folder and is held at its
+  // third replacement (until the file lists/go exists) when this returns; it has
+  // finished drawings by then.
+  hosted::RunId startPausedRun(const char* workers) {
+    putOriginals();
+    hosted::Plan first{at("lists"), {"..\\*", "/X"}, {{"TALVIREN_WORKERS", workers}}};
+    first.environment.push_back({"TALVIREN_TEST_PAUSE", "3:rename:" + at("lists/go")});
+    const hosted::RunId run = hosted::startRun(TALVIREN_HOSTED_EXE, first);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!exists("lists/go.paused") && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(exists("lists/go.paused"));
+    int finished = 0;
+    for (int i = 0; i < kDrawings; ++i) finished += read(drawingName(i)) == rewritten_[i];
+    EXPECT_GE(finished, 2) << "the first run has finished drawings before the second starts";
+    return run;
+  }
   void expectNothingTemporary() {
     for (const auto& name : entries()) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
   }
@@ -151,10 +191,11 @@ TEST_F(RunFoldersTest, ARunWaitsForTheEndOfTheRunBeforeItThenLeavesAFolderStillH
       const std::vector<std::string> arguments =
           row.overList ? std::vector<std::string>{"x", "@lists\\all.txt", "/X"}
                        : std::vector<std::string>{"*", "/X"};
+      const ScopedEnv workerCount("TALVIREN_WORKERS", workers.c_str());
       const auto began = Clock::now();
       FolderHolder holder(root_, row.sharedHold, row.heldFor);
       ASSERT_TRUE(holder.locked());
-      const exe::Run r = exe::talviren(root_, arguments, "", "TALVIREN_WORKERS=" + workers);
+      const exe::Run r = exe::talviren(root_, arguments);
       const auto took = Clock::now() - began;
       if (row.done) {
         EXPECT_EQ(r.status, 0) << r.out;
@@ -183,35 +224,42 @@ TEST_F(RunFoldersTest, ARunWaitsForTheEndOfTheRunBeforeItThenLeavesAFolderStillH
 TEST_F(RunFoldersTest, ASecondRunStartedAMomentAfterTheFirstLeavesItsDrawingsToIt) {
   for (const char* workers : {"1", "4"}) {
     SCOPED_TRACE(std::string("TALVIREN_WORKERS=") + workers);
-    putOriginals();
-    const std::string go = at("lists/go");
-    hosted::Plan first{at("lists"), {"..\\*", "/X"}, {{"TALVIREN_WORKERS", workers}}};
-    first.environment.push_back({"TALVIREN_TEST_PAUSE", "3:rename:" + go});
-    const pid_t firstRun = hosted::startRun(TALVIREN_HOSTED_EXE, first);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!exists("lists/go.paused") && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(exists("lists/go.paused"));
-    int finished = 0;
-    for (int i = 0; i < kDrawings; ++i) finished += read(drawingName(i)) == rewritten_[i];
-    EXPECT_GE(finished, 2) << "the first run has finished drawings before the second starts";
-
-    const exe::Run second = exe::talviren(root_, {"*", "/X"}, "", std::string("TALVIREN_WORKERS=") + workers);
+    const ScopedEnv workerCount("TALVIREN_WORKERS", workers);
+    const hosted::RunId firstRun = startPausedRun(workers);
+    const exe::Run second = exe::talviren(root_, {"*", "/X"});
     EXPECT_EQ(second.status, 2) << second.out;
     expectLeftAlone(second.out);
 
     write("lists/go", "");
-    int raw = 0;
-    ASSERT_EQ(waitpid(firstRun, &raw, 0), firstRun);
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << read("lists/.out");
+    EXPECT_EQ(hosted::waitRun(firstRun), 0) << read("lists/.out");
     expectRewrittenOnce();
     expectNothingTemporary();
 
     // After the first run has ended, the same command runs as ever.
-    const exe::Run later = exe::talviren(root_, {"*", "/X"}, "", std::string("TALVIREN_WORKERS=") + workers);
+    const exe::Run later = exe::talviren(root_, {"*", "/X"});
     EXPECT_EQ(later.status, 0) << later.out;
     for (int i = 0; i < kDrawings; ++i)
       EXPECT_TRUE(read(backupName(i)) == rewritten_[i]) << "a later run backs up the rewrite";
+  }
+}
+
+// A run killed at work (kill -9; on Windows TerminateProcess, which also ends its
+// workers) leaves no hold behind: a run started at once after it waits at most
+// for the end of the killed run's workers, and then does every drawing.
+TEST_F(RunFoldersTest, ARunStartedAfterAKilledRunDoesItsDrawings) {
+  for (const char* workers : {"1", "4"}) {
+    SCOPED_TRACE(std::string("TALVIREN_WORKERS=") + workers);
+    const ScopedEnv workerCount("TALVIREN_WORKERS", workers);
+    const hosted::RunId killed = startPausedRun(workers);
+    hosted::killRun(killed);
+    hosted::waitRun(killed);
+    const auto began = Clock::now();
+    const exe::Run next = exe::talviren(root_, {"*", "/X"});
+    EXPECT_EQ(next.status, 0) << next.out;
+    EXPECT_EQ(next.out.find("another run is at work"), std::string::npos) << next.out;
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(5)) << "the killed run's hold went with it";
+    for (int i = 0; i < kDrawings; ++i) EXPECT_TRUE(read(drawingName(i)) == rewritten_[i]) << drawingName(i);
+    expectNothingTemporary();
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/host/host.h"
 #include "platform/win32/files.h"
+#include "platform/win32/folder_holds.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/stop_requests.h"
 
@@ -252,7 +253,10 @@ class WindowsHost final : public Host {
     }
     return fd;
   }
-  int close(int fd) override { return _close(fd); }
+  int close(int fd) override {
+    giveUpFolderHold(fd);
+    return _close(fd);
+  }
   int setBlocking(int fd) override { return isOpen(fd) ? 0 : fail(EBADF); }
   bool isOpen(int fd) override { return handleOf(fd) != INVALID_HANDLE_VALUE; }
   int64_t offsetOf(int fd) override {
@@ -617,6 +621,25 @@ class WindowsHost final : public Host {
     if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 0;
     return GetLastError() == ERROR_LOCK_VIOLATION ? fail(EWOULDBLOCK) : failLast();
   }
+  // The hold of the folder lasts until its descriptor is closed
+  // (platform/win32/folder_holds.h). A worker that has not come to serve yet
+  // takes none: its run's holds are its own already (it inherited their
+  // handles), and a hold of its own would meet them.
+  int lockFolder(int fd, bool shared) override {
+    HANDLE folder;
+    if (!handleFor(fd, folder)) return -1;
+    if (win32::workerBeforeServing()) return 0;
+    const std::wstring identity = win32::folderIdentity(folder);
+    if (identity.empty()) return fail(ENOLCK);
+    HANDLE hold = win32::takeFolderHold(identity, shared);
+    if (hold == nullptr) return -1;
+    std::lock_guard<std::mutex> guard(folderHoldsLock_);
+    HANDLE& kept = folderHolds_[fd];
+    if (kept != nullptr) CloseHandle(kept);
+    kept = hold;
+    anyFolderHeld_.store(true, std::memory_order_release);
+    return 0;
+  }
   // The read-only attribute is all the host keeps of write rights.
   int mayWrite(const std::string& path) override {
     std::wstring wide;
@@ -688,6 +711,21 @@ class WindowsHost final : public Host {
     }
   }
   static constexpr DWORD kInputLook = 10;  // milliseconds between looks at an idle pipe
+
+  void giveUpFolderHold(int fd) {
+    if (!anyFolderHeld_.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> guard(folderHoldsLock_);
+    const auto found = folderHolds_.find(fd);
+    if (found == folderHolds_.end()) return;
+    CloseHandle(found->second);
+    folderHolds_.erase(found);
+    anyFolderHeld_.store(!folderHolds_.empty(), std::memory_order_release);
+  }
+
+  // The holds of folders, by the descriptor of the folder they were taken on.
+  std::mutex folderHoldsLock_;
+  std::unordered_map<int, HANDLE> folderHolds_;
+  std::atomic<bool> anyFolderHeld_{false};
 
   std::mutex shortNamesLock_;
   std::string shortNamesDir_;

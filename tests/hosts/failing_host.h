@@ -1,10 +1,16 @@
 // A host for tests that counts the calls of a whole run, worker processes
 // included (the counters live in a mapping shared with every process forked from
-// the one that made it), and can make the Nth call fail: with EIO, ENOSPC,
-// EDQUOT, EROFS or EINTR, or, for a write, by taking only part of its bytes.
+// the one that made it; on Windows, a named mapping that the workers, this
+// program started again, open by the name they inherit), and can make the Nth
+// call fail: with EIO, ENOSPC, EDQUOT, EROFS or EINTR, or, for a write, by
+// taking only part of its bytes.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -35,7 +41,11 @@ inline int errorOf(Fault f) {
     case Fault::enospc:
       return ENOSPC;
     case Fault::edquot:
+#ifdef EDQUOT
       return EDQUOT;
+#else
+      return ENOSPC;  // a system without quotas' own error
+#endif
     case Fault::erofs:
       return EROFS;
     case Fault::eintr:
@@ -74,12 +84,32 @@ struct Choice {
   bool onFolder = false;
 };
 
+#ifdef _WIN32
+// The first process of the run names the mapping after itself and hands the
+// name on in the environment; the system fills a new mapping with zeros.
+inline SharedCounts* mapSharedCounts() {
+  constexpr const char* kVariable = "TALVIREN_TEST_COUNTS";
+  const char* handed = std::getenv(kVariable);
+  const std::string name = handed != nullptr && *handed != '\0'
+                               ? std::string(handed)
+                               : "Local\\talviren-test-counts-" + std::to_string(GetCurrentProcessId());
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(SharedCounts), name.c_str());
+  if (mapping == nullptr) return nullptr;
+  const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
+  void* p = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedCounts));
+  if (p == nullptr) return nullptr;
+  if (handed == nullptr) SetEnvironmentVariableA(kVariable, name.c_str());
+  return made ? new (p) SharedCounts{} : static_cast<SharedCounts*>(p);
+}
+#else
 inline SharedCounts* mapSharedCounts() {
   void* p = mmap(nullptr, sizeof(SharedCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
                  -1, 0);
   if (p == MAP_FAILED) return nullptr;
   return new (p) SharedCounts{};
 }
+#endif
 
 // Calls that are counted and may be failed: every call that asks the system for
 // something, not the ones that only tell the layer about the host.

@@ -1,11 +1,13 @@
-// A host for tests that passes every call to the POSIX host, after asking a hook
-// whether the call may go ahead (a failing host refuses a chosen one, or lets a
-// write take only part of its bytes) and telling a second hook what each call
-// did (a recording host keeps it). The DOS layer cannot tell it from the real one.
+// A host for tests that passes every call to the real host (the POSIX host, the
+// Windows host in the Windows build), after asking a hook whether the call may go
+// ahead (a failing host refuses a chosen one, or lets a write take only part of
+// its bytes) and telling a second hook what each call did (a recording host
+// keeps it). The DOS layer cannot tell it from the real one.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -259,6 +261,19 @@ class ForwardingHost : public platform::Host {
         pass(Call::waitForWorker, a, [&] { return real().waitForWorker(id, status); }));
   }
   void onEveryFork(void (*handler)()) override { real().onEveryFork(handler); }
+  // What the host tells the layer about itself, passed on without counting.
+  bool hasDriveLetters() override { return real().hasDriveLetters(); }
+  std::string shortNameOf(const std::string& path) override { return real().shortNameOf(path); }
+  std::string storedNameOf(const std::string& path) override { return real().storedNameOf(path); }
+  std::string shareWithWorkers(const std::string& name, const std::string& made) override {
+    return real().shareWithWorkers(name, made);
+  }
+  // A host whose C library makes no streams over calls (Windows) gives streams
+  // of its own over the descriptor: the hooks see their open and close, not
+  // their reads and writes.
+  std::FILE* descriptorStream(int fd, const char* mode, bool singleThread) override {
+    return real().descriptorStream(fd, mode, singleThread);
+  }
   void catchStopRequests() override {
     Args a;
     pass(Call::catchStopRequests, a, [&] {
@@ -284,7 +299,11 @@ class ForwardingHost : public platform::Host {
   }
 
  protected:
+#ifdef _WIN32
+  static platform::Host& real() { return platform::windowsHost(); }
+#else
   static platform::Host& real() { return platform::posixHost(); }
+#endif
 
   template <typename F>
   int64_t pass(Call call, Args& a, F&& f) {

@@ -1,12 +1,17 @@
 // Runs of the program on the failing host (talviren_hosted) side by side: each
 // run in its own folder, with its own plan, its output collected in a file, and
-// a time bound after which it is killed (a run that hangs is a failure too).
+// a time bound after which it is killed (a run that hangs is a failure too). On
+// Windows, one run started, waited for or killed.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -30,6 +35,58 @@ struct Result {
   std::string out;
 };
 
+#ifdef _WIN32
+using RunId = HANDLE;  // the run's process; nullptr when it could not start
+
+// The plan's variables are set in this process for the moment of the start, so
+// that the run inherits them.
+inline RunId startRun(const std::string& exe, const Plan& plan) {
+  const std::string out = plan.dir + "/.out";
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE none = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& [name, value] : plan.environment) {
+    char old[4096];
+    const DWORD length = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
+    before.emplace_back(name, length > 0 && length < sizeof old ? std::string(old, length) : std::string());
+    SetEnvironmentVariableA(name.c_str(), value.c_str());
+  }
+  std::string line = "\"" + exe + "\"";
+  for (const std::string& a : plan.arguments) line += " \"" + a + "\"";
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = none;
+  start.hStdOutput = start.hStdError = file;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      plan.dir.c_str(), &start, &process) != 0;
+  for (const auto& [name, value] : before)
+    SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+  CloseHandle(none);
+  CloseHandle(file);
+  if (!started) return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+// The run's exit status once it has ended (-1 when it could not be waited for).
+inline int waitRun(RunId run) {
+  DWORD code = 0;
+  const bool ended = run != nullptr && WaitForSingleObject(run, INFINITE) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(run, &code);
+  if (run != nullptr) CloseHandle(run);
+  return ended ? static_cast<int>(code) : -1;
+}
+
+// Ends the run's first process at once, as a kill -9 would.
+inline void killRun(RunId run) { TerminateProcess(run, 137); }
+#else
+using RunId = pid_t;
+
 inline pid_t startRun(const std::string& exe, const Plan& plan) {
   const std::string out = plan.dir + "/.out";
   const pid_t pid = fork();
@@ -47,6 +104,16 @@ inline pid_t startRun(const std::string& exe, const Plan& plan) {
   execv(exe.c_str(), argv.data());
   _exit(127);
 }
+
+// The run's exit status once it has ended, or 128 + the signal that ended it
+// (-1 when it could not be waited for).
+inline int waitRun(RunId run) {
+  int raw = 0;
+  if (waitpid(run, &raw, 0) != run) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+inline void killRun(RunId run) { kill(run, SIGKILL); }
 
 // Runs every plan, at most `parallel` at a time; each result in plan order.
 inline std::vector<Result> runAll(const std::string& exe, const std::vector<Plan>& plans,
@@ -88,5 +155,6 @@ inline std::vector<Result> runAll(const std::string& exe, const std::vector<Plan
   }
   return results;
 }
+#endif
 
 }  // namespace hosted

@@ -11,6 +11,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0  // Windows: the log's descriptor is no inheritable handle
+#endif
 
 #include <cerrno>
 #include <cstdint>
