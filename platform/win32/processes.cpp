@@ -50,7 +50,13 @@ WorkerState& worker() {
   return state;
 }
 
-// Kills every worker when this process ends, however it ends.
+// Kills every worker when this process ends, however it ends. This process
+// joins the job itself, so that its workers are in it from their first moment:
+// one started a moment before this process was killed, and not yet put in the
+// job, would otherwise live on, suspended, with the handles it inherited (the
+// holds of the run's folders among them) for ever. Where this process cannot
+// join it (a system without jobs in jobs), each worker is put in it after its
+// start, before it runs.
 HANDLE workerJob() {
   static const HANDLE job = [] {
     HANDLE made = CreateJobObjectW(nullptr, nullptr);
@@ -58,6 +64,7 @@ HANDLE workerJob() {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    AssignProcessToJobObject(made, GetCurrentProcess());
     return made;
   }();
   return job;
@@ -131,6 +138,7 @@ bool startWorkerProcess(int64_t& id, int& channel) {
   const HANDLE stopWord = stopWordForWorkers();
   if (stopWord != nullptr)
     SetEnvironmentVariableW(kStopWordVariable, std::to_wstring(reinterpret_cast<uintptr_t>(stopWord)).c_str());
+  const HANDLE job = workerJob();
   PROCESS_INFORMATION process{};
   const bool started = CreateProcessW(program, line.data(), nullptr, nullptr, TRUE,
                                       CREATE_SUSPENDED, nullptr, nullptr, &start, &process) != 0;
@@ -142,7 +150,7 @@ bool startWorkerProcess(int64_t& id, int& channel) {
     CloseHandle(ours);
     return fail(EAGAIN);
   }
-  if (HANDLE job = workerJob()) AssignProcessToJobObject(job, process.hProcess);
+  if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
   channel = descriptorOf(ours);
