@@ -39,7 +39,8 @@ struct Result {
 using RunId = HANDLE;  // the run's process; nullptr when it could not start
 
 // The plan's variables are set in this process for the moment of the start, so
-// that the run inherits them.
+// that the run inherits them. Each argument goes in double quotes as it is: one
+// that ends in a backslash or holds a quote would be split otherwise.
 inline RunId startRun(const std::string& exe, const Plan& plan) {
   const std::string out = plan.dir + "/.out";
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
