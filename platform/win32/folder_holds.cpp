@@ -45,22 +45,46 @@ HANDLE refuse(int error) {
 
 }  // namespace
 
+std::wstring identityText(uint64_t serial, uint64_t idHigh, uint64_t idLow,
+                          const std::wstring& fullPath) {
+  if (idHigh != 0 || idLow != 0) return hex(serial, 16) + L"-" + hex(idHigh, 16) + hex(idLow, 16);
+  uint64_t hash = 0xcbf29ce484222325;  // FNV-1a over the path's characters
+  for (wchar_t c : fullPath) hash = (hash ^ static_cast<uint16_t>(c)) * 0x100000001b3;
+  return hex(serial, 16) + L"-path-" + hex(hash, 16);
+}
+
 std::wstring folderIdentity(HANDLE folder) {
   // The 128-bit ID where the system has it (a 64-bit one is not unique on
   // every file system), else the 64-bit one.
+  uint64_t serial = 0, high = 0, low = 0;
   FILE_ID_INFO id{};
+  BY_HANDLE_FILE_INFORMATION file;
   if (GetFileInformationByHandleEx(folder, FileIdInfo, &id, sizeof id)) {
-    uint64_t high = 0, low = 0;
+    serial = id.VolumeSerialNumber;
     for (int i = 0; i < 8; ++i) {
       low |= static_cast<uint64_t>(id.FileId.Identifier[i]) << (8 * i);
       high |= static_cast<uint64_t>(id.FileId.Identifier[8 + i]) << (8 * i);
     }
-    return hex(id.VolumeSerialNumber, 16) + L"-" + hex(high, 16) + hex(low, 16);
+  } else if (GetFileInformationByHandle(folder, &file)) {
+    serial = file.dwVolumeSerialNumber;
+    low = (static_cast<uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+  } else {
+    return {};
   }
-  BY_HANDLE_FILE_INFORMATION file;
-  if (!GetFileInformationByHandle(folder, &file)) return {};
-  const uint64_t index = (static_cast<uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
-  return hex(file.dwVolumeSerialNumber, 16) + L"-" + hex(0, 16) + hex(index, 16);
+  if (high != 0 || low != 0) return identityText(serial, high, low, {});
+  // No ID: the folder's full path as the system resolves the handle (its long
+  // names, as they are spelled on the disk).
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(
+        folder, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return identityText(serial, 0, 0, path);
+    }
+    path.resize(length + 1);
+  }
 }
 
 FolderGate::FolderGate(const std::wstring& identity, DWORD waitMilliseconds) {

@@ -20,6 +20,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace platform::win32 {
@@ -28,6 +29,11 @@ namespace platform::win32 {
 // of its volume and its file ID. Empty (the system's error left for
 // GetLastError) when the system gives none.
 std::wstring folderIdentity(HANDLE folder);
+// The text of an identity. A file system that gives every file the ID 0 (some
+// servers of network shares do) would give every folder of a volume one
+// identity: the folder's full path names it there instead.
+std::wstring identityText(uint64_t serial, uint64_t idHigh, uint64_t idLow,
+                          const std::wstring& fullPath);
 
 // Takes the hold of the folder with this identity, without waiting for other
 // holders: alone, or shared with others that take it shared. The hold's handle,

@@ -63,6 +63,18 @@ TEST_F(FolderHoldsTest, EverySpellingOfAFolderHasItsIdentity) {
   EXPECT_NE(identityOf(at(L"Other")), identity_);
 }
 
+// Where the file system gives no file ID (0), the folder's full path tells
+// folders apart; an ID, where there is one, is the identity whatever the path.
+TEST(FolderIdentityText, FullPathWhereTheFileSystemGivesNoId) {
+  const std::wstring plans = L"\\\\?\\UNC\\server\\cad\\Plans";
+  const std::wstring other = L"\\\\?\\UNC\\server\\cad\\Other";
+  EXPECT_EQ(win32::identityText(7, 0, 0, plans), win32::identityText(7, 0, 0, plans));
+  EXPECT_NE(win32::identityText(7, 0, 0, plans), win32::identityText(7, 0, 0, other));
+  EXPECT_NE(win32::identityText(7, 0, 0, plans), win32::identityText(8, 0, 0, plans));
+  EXPECT_EQ(win32::identityText(7, 0, 42, plans), win32::identityText(7, 0, 42, other));
+  EXPECT_NE(win32::identityText(7, 0, 42, plans), win32::identityText(7, 1, 42, plans));
+}
+
 // Alone excludes every other hold; shared ones go together; a hold given up
 // (its handle closed) excludes nothing, and holds of other folders never meet.
 TEST_F(FolderHoldsTest, HoldsAloneExcludeEveryOtherSharedOnesGoTogether) {
