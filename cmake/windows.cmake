@@ -19,6 +19,7 @@ add_executable(talviren_windows_tests ${WINDOWS_TEST_SOURCES} ${TALVIREN_PORTABL
 # Some of the portable tests are tests of the drawing library's parts.
 target_link_libraries(talviren_windows_tests PRIVATE talviren_tools talviren_refs talviren_dwg_internal gtest_main)
 target_include_directories(talviren_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_precompile_headers(talviren_windows_tests PRIVATE ${TALVIREN_TEST_PCH})
 # GCC 12 sees a vector's insert of the tests' fixtures write past its end when it
 # inlines it at -O3 (a known false warning of that compiler).
 target_compile_options(talviren_windows_tests PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
