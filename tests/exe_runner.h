@@ -6,7 +6,14 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 #endif
 
 #include <cstdlib>
@@ -137,6 +144,57 @@ inline Run run(const std::string& exe, const std::string& dir,
   std::ifstream o(out, std::ios::binary);
   result.out.assign(std::istreambuf_iterator<char>(o), {});
   std::remove(in.c_str());
+  std::remove(out.c_str());
+  return result;
+}
+
+// Runs `exe` in `dir` with no input, its output collected as run() collects it,
+// without a shell: past `cpuSeconds` of processor time the kernel ends it (as
+// `ulimit -t` has it), and past `wallSeconds` on the clock it is killed and its
+// status is 124 (as `timeout` reports it). For tests that run the program many
+// times: a shell and `timeout` around each run cost as much as the run.
+inline Run runLimited(const std::string& exe, const std::string& dir,
+                      const std::vector<std::string>& arguments, int cpuSeconds, int wallSeconds) {
+  const std::string out = dir + "/.stdout";
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
+    if (input < 0 || output < 0 || chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0)
+      _exit(126);
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(output, 2);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  Run result;
+  if (pid < 0) return result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
+  int raw = 0;
+  pid_t got = 0;
+  while ((got = waitpid(pid, &raw, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+      result.status = 124;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (got == pid) {
+    if (WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) result.signal = WTERMSIG(raw);
+  }
+  std::ifstream o(out, std::ios::binary);
+  result.out.assign(std::istreambuf_iterator<char>(o), {});
   std::remove(out.c_str());
   return result;
 }

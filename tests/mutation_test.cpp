@@ -48,11 +48,12 @@ namespace {
 // failure; the wall-clock limit only catches a program that waits forever.
 #ifdef TALVIREN_REDUCED_MUTANTS
 constexpr bool kReduced = true;
-constexpr const char* kTimeLimit = "ulimit -t 3; timeout 30";  // sanitizers slow the program down
+constexpr int kProcessorSeconds = 3;  // sanitizers slow the program down
 #else
 constexpr bool kReduced = false;
-constexpr const char* kTimeLimit = "ulimit -t 1; timeout 30";
+constexpr int kProcessorSeconds = 1;
 #endif
+constexpr int kClockSeconds = 30;
 
 constexpr const char* kExamineNothing =
     "[Menu]\nExamineMenu=False\n[Fonts]\nExamineFonts=False\n[Xrefs]\nExamineXrefs=False\n";
@@ -350,7 +351,9 @@ class MutationTest : public TempDirTest, public ::testing::WithParamInterface<So
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  exe::Run run() { return exe::talviren(root_, {"plan"}, "", kTimeLimit); }
+  exe::Run run() {
+    return exe::runLimited(TALVIREN_EXE, root_, {"plan"}, kProcessorSeconds, kClockSeconds);
+  }
 
   // Checks one mutant and counts its outcome.
   void check(const Mutant& m, Counts& counts) {
