@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "windows/start_process.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -39,13 +41,10 @@ struct Result {
 using RunId = HANDLE;  // the run's process; nullptr when it could not start
 
 // The plan's variables are set in this process for the moment of the start, so
-// that the run inherits them. Each argument goes in double quotes as it is: one
-// that ends in a backslash or holds a quote would be split otherwise.
+// that the run inherits them.
 inline RunId startRun(const std::string& exe, const Plan& plan) {
   const std::string out = plan.dir + "/.out";
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE none = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            OPEN_EXISTING, 0, nullptr);
   HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   std::vector<std::pair<std::string, std::string>> before;
@@ -55,23 +54,11 @@ inline RunId startRun(const std::string& exe, const Plan& plan) {
     before.emplace_back(name, length > 0 && length < sizeof old ? std::string(old, length) : std::string());
     SetEnvironmentVariableA(name.c_str(), value.c_str());
   }
-  std::string line = "\"" + exe + "\"";
-  for (const std::string& a : plan.arguments) line += " \"" + a + "\"";
-  STARTUPINFOA start{};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = none;
-  start.hStdOutput = start.hStdError = file;
-  PROCESS_INFORMATION process{};
-  const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      plan.dir.c_str(), &start, &process) != 0;
+  const RunId run = windows_test::startWithOutput(exe, plan.arguments, file, plan.dir.c_str(), 0);
   for (const auto& [name, value] : before)
     SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
-  CloseHandle(none);
   CloseHandle(file);
-  if (!started) return nullptr;
-  CloseHandle(process.hThread);
-  return process.hProcess;
+  return run;
 }
 
 // The run's exit status once it has ended (-1 when it could not be waited for).

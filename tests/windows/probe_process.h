@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "windows/start_process.h"
+
 namespace windows_test {
 
 class ProbeProcess {
@@ -18,26 +20,11 @@ class ProbeProcess {
     HANDLE writer = nullptr;
     if (!CreatePipe(&reader_, &writer, &inherit, 0)) return;
     SetHandleInformation(reader_, HANDLE_FLAG_INHERIT, 0);
-    std::string line = "\"" + exe + "\"";
-    for (const std::string& a : arguments) line += " \"" + a + "\"";
-    HANDLE none = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = none;
-    start.hStdOutput = start.hStdError = writer;
     // Without a console: a test that has none (it gave its own up) would have
     // one made for the probe, by a process of the system's that inherits the
     // probe's handles and outlives it (under wine), and so would keep its holds.
-    PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                       nullptr, &start, &process)) {
-      CloseHandle(process.hThread);
-      process_ = process.hProcess;
-    }
+    process_ = startWithOutput(exe, arguments, writer, nullptr, DETACHED_PROCESS);
     CloseHandle(writer);
-    if (none != INVALID_HANDLE_VALUE) CloseHandle(none);
   }
   ~ProbeProcess() {
     kill();
