@@ -6,10 +6,12 @@
 //    cannot encode);
 //  - a copy the pass accepted that does not itself copy completely, or whose copy
 //    is not the same bytes (the first copy already applied every rule). There are
-//    two known exceptions, where such a copy is only required to copy again:
+//    three known exceptions, where such a copy is only required to copy again:
 //    erased BLOCK entries (each copy gives their placeholder definitions fresh
-//    handles), and an xref whose stripped name still holds a dot ("PRO.V2" from
-//    "F:\PRO.V2.DWG"), which the next copy takes for an extension and drops;
+//    handles), an xref whose stripped name still holds a dot ("PRO.V2" from
+//    "F:\PRO.V2.DWG"), which the next copy takes for an extension and drops, and
+//    a font name whose stripped name still starts with a drive ("D:GOTHIC.SHX"
+//    from "D:D:GOTHIC.SHX"), which the next copy takes for the drive and drops;
 //  - a drawing handle still open after the pass (handles would run out in a batch).
 #include <unistd.h>
 
@@ -93,6 +95,29 @@ bool hasErasedBlock(const std::string& path) {
   return erased;
 }
 
+// True when the font name of a STYLE entry of the drawing at `path` is changed
+// again by the rules of the run.
+bool hasUnsettledFont(const std::string& path) {
+  dwg::DrawingHandle h = dwg::openDrawing(path.c_str());
+  if (h == 0) std::abort();
+  const driver::SharedRecords& records = driver::sharedRecords();
+  const driver::RuleOptions rules{gSettings, gOptions};
+  int32_t count = records.drawingInfoTable[h]->entryCounts[dwg::entryCountSlot(dwg::Table::Style)];
+  bool unsettled = false;
+  dwg::rewindStyles(h);
+  for (int32_t i = 0; i < count && !unsettled; ++i) {
+    dwg::readStyle(h);
+    const dwg::StyleEntry& style = records.tableEntry->style;
+    if (style.erased || !gSettings.examineFonts) continue;
+    char again[sizeof style.fontName];
+    std::memcpy(again, style.fontName, sizeof again);
+    driver::rewriteFontName(rules, again);
+    unsettled = std::strcmp(again, style.fontName) != 0;
+  }
+  dwg::closeDrawing(h);
+  return unsettled;
+}
+
 // True when the xref path of a block definition of the drawing at `path` is
 // changed again by the rules of the run.
 bool hasUnsettledXref(const std::string& path) {
@@ -142,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireNoOpenDrawing();
     if (copyFile(gOutput, gSecondOutput) != 1) std::abort();
     if (fileBytes(gOutput) != fileBytes(gSecondOutput) && !hasErasedBlock(gOutput) &&
-        !hasUnsettledXref(gOutput))
+        !hasUnsettledXref(gOutput) && !hasUnsettledFont(gOutput))
       std::abort();
   }
   requireNoOpenDrawing();
