@@ -192,7 +192,9 @@ std::vector<std::string> makeDrawings(const std::string& dosDir, const StoppedRu
 }
 
 // Every drawing is its original, or its new copy with the original as its
-// backup; a leftover copy only where allowed. The count of drawings rewritten.
+// backup. Where `leftovers` are allowed (a run ended at once) a new copy may be
+// left, and a drawing may hold its original beside a backup name already made
+// for it. The count of drawings rewritten.
 int checkWhole(const StoppedRunTest& test, const std::vector<std::string>& originals, bool leftovers) {
   int rewritten = 0;
   for (int i = 0; i < kDrawings; ++i) {
@@ -204,9 +206,11 @@ int checkWhole(const StoppedRunTest& test, const std::vector<std::string>& origi
     const std::string now = test.readFile(stem + L".DWG");
     const std::string& original = originals[static_cast<std::size_t>(i)];
     if (test.hasFile(stem + L".BK1")) {
-      ++rewritten;
       EXPECT_EQ(test.readFile(stem + L".BK1"), original);
-      EXPECT_NE(now, original);
+      if (now != original)
+        ++rewritten;
+      else  // a run ended at once between the backup's name and the replacement
+        EXPECT_TRUE(leftovers) << "a backup of a drawing that was not replaced";
     } else {
       EXPECT_EQ(now, original);
     }
