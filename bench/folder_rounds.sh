@@ -30,12 +30,6 @@ cd "$work"
 mkdir -p src/archive lists
 "$build/mkarchive" -n 5000 -s 20K-200K -r 11 src/archive >/dev/null
 echo "folder: $(du -sb src/archive | awk '{ print $1 }') bytes; $rounds rounds, ${pause}s pause"
-cores=$(nproc)
-cat >parallel.sh <<EOF
-cd run || exit 1
-find . -maxdepth 1 -name '*.dwg' -printf '%f\n' | split -n r/$cores - ../lists/part.
-ls ../lists | TALVIREN_WORKERS=1 xargs -P $cores -I{} "$talviren" x '@..\lists\{}' /X
-EOF
 
 # timed FILE CMD...: appends "wall user system load" of CMD to FILE.
 timed() {
@@ -59,7 +53,7 @@ for r in $(seq "$rounds"); do
   fresh copy && in_run timed every-core "$talviren" '*' /X
   fresh copy && TALVIREN_WORKERS=1 in_run timed one-process "$talviren" '*' /X
   fresh copy && TALVIREN_WORKERS=8 in_run timed 8-workers "$talviren" '*' /X
-  fresh copy && timed split-lists sh parallel.sh
+  fresh copy && timed split-lists bash "$repo/bench/split_lists.sh" "$talviren"
   echo "round $r done $(date -u +%H:%M:%S)"
 done
 for f in cat cp-r every-core one-process 8-workers split-lists; do

@@ -186,17 +186,11 @@ archive_copy() {
   fi
 }
 cores=$(nproc)
-# Every core: the drawings split round robin into one @ list per core, each list
-# named with backslashes (a slash would start a switch).
-cat >parallel.sh <<EOF
-cd run || exit 1
-find . -maxdepth 1 -name '*.dwg' -printf '%f\n' | split -n r/$cores - ../lists/part.
-ls ../lists | TALVIREN_WORKERS=1 xargs -P $cores -I{} "$talviren" x '@..\lists\{}' /X
-EOF
+# Every core: one single-process run per core over split lists, side by side.
 parallel_run() {
   local file="$1"
   rm -rf run lists && mkdir lists && cp -r src/archive run && settle
-  timed "$file" sh parallel.sh
+  timed "$file" bash "$repo/bench/split_lists.sh" "$talviren"
 }
 
 echo "(b) $archive_count drawings in one folder, $archive_runs runs each ..."
