@@ -1,8 +1,8 @@
 // Drawings whose new copy is written and closed and now waits to reach the disk
-// before it takes the drawing's place. They are put in place in groups: the sync
-// of each new copy starts on a worker thread as it joins, so the syncs of a group
-// run side by side (the file system commits them together) while the batch copies
-// the next drawings. When the group is full, each sync is awaited; with backups
+// before it takes the drawing's place. They are put in place in groups: when the
+// group is full, the new copies are made durable together (one sync of their
+// file system where the host can, else syncs begun as each one joined and run
+// side by side, see platform::beginSync) and each one's sync is awaited; with backups
 // every drawing of the group gets its backup name and each folder is synced once;
 // then each new copy takes its drawing's name, oldest first. A drawing whose names
 // meet those of a waiting one (the same drawing in another spelling, or a side

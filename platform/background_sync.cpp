@@ -1,14 +1,15 @@
-// Syncing files on worker threads while the caller goes on, syncing a folder, and
-// the identity and version of a file (to tell whether two names are one file,
-// and whether another program changed it). The workers
-// only ever call fsync on descriptors opened here, so the name resolution and the
-// kept listings stay on the caller's thread.
+// Syncing files in groups (one sync of their whole file system) or on worker
+// threads while the caller goes on, syncing a folder, and the identity and
+// version of a file (to tell whether two names are one file, and whether another
+// program changed it). The workers only ever call fsync on descriptors opened
+// here, so the name resolution and the kept listings stay on the caller's thread.
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -86,8 +87,13 @@ PerProcess<SyncWorkers>& pool() {
 }
 SyncWorkers& workers() { return pool().get(); }
 
+// A file handed over for its sync. A held one waits for the sync of its whole
+// file system, which the first endSync among the held files on it makes once for
+// them all.
 struct Ticket {
   int fd;
+  uint64_t device;
+  bool held;
   std::future<bool> synced;
 };
 
@@ -96,6 +102,45 @@ std::map<int, Ticket>& tickets() {
   return open;
 }
 int gLastTicket = 0;
+
+// The file systems (by device) the host cannot sync whole: their files are
+// synced each on its own as they are handed over.
+std::set<uint64_t>& syncedApart() {
+  static std::set<uint64_t> devices;
+  return devices;
+}
+
+std::future<bool> decided(bool synced) {
+  std::promise<bool> result;
+  result.set_value(synced);
+  return result.get_future();
+}
+
+// After the sync of its file system: the file's own data came through (a write
+// error belongs to the file it struck). Where the host cannot tell, the file is
+// synced on its own.
+bool dataCameThrough(int fd) {
+  if (currentHost().checkWrittenData(fd) == 0) return true;
+  return errno == ENOSYS && host::syncDescriptor(fd);
+}
+
+// One sync of the whole file system of `asking` for every held file on it: the
+// file systems that commit many files at once do that faster than one sync per
+// file, and much faster than syncs of new files in one folder side by side, which
+// wait for each other on the folder. Every held file was closed by its writer
+// before it was handed over, so this sync covers all it holds. Where the host
+// cannot sync the file system whole, or that sync fails (which may be another
+// program's file), each file is synced on its own and tells its own result.
+void syncTogether(const Ticket& asking) {
+  const uint64_t device = asking.device;
+  const bool whole = currentHost().syncFileSystem(asking.fd) == 0;
+  if (!whole && errno == ENOSYS) syncedApart().insert(device);
+  for (auto& [number, ticket] : tickets()) {
+    if (!ticket.held || ticket.device != device) continue;
+    ticket.held = false;
+    ticket.synced = whole ? decided(dataCameThrough(ticket.fd)) : workers().submit(ticket.fd);
+  }
+}
 
 }  // namespace
 
@@ -107,13 +152,21 @@ int beginSync(const char* dosName) {
   const int fd = currentHost().open(path, kOpenRead | kOpenNoBlock, 0);
   if (fd < 0) return 0;
   if (++gLastTicket <= 0) gLastTicket = 1;
-  tickets().emplace(gLastTicket, Ticket{fd, workers().submit(fd)});
+  // A regular file waits for the sync of its file system; anything else (which
+  // may have no sync at all) is synced on its own.
+  HostFileInfo info;
+  const bool held = currentHost().infoOf(fd, info) == 0 && info.kind == HostKind::regular &&
+                    syncedApart().count(info.device) == 0;
+  Ticket ticket{fd, held ? info.device : 0, held, {}};
+  if (!held) ticket.synced = workers().submit(fd);
+  tickets().emplace(gLastTicket, std::move(ticket));
   return gLastTicket;
 }
 
 int endSync(int ticket) {
   auto found = tickets().find(ticket);
   if (found == tickets().end()) return -1;
+  if (found->second.held) syncTogether(found->second);
   const bool synced = found->second.synced.get();
   currentHost().close(found->second.fd);
   tickets().erase(found);

@@ -111,9 +111,13 @@
 //   synced by nature (EINVAL: a pipe, a device, a file system without sync; EROFS
 //   on a device or pipe) counts as synced. EROFS on a regular file or a folder (a
 //   file system turned read-only after an error) fails, as every sync here does.
-// - `beginSync` opens the file and hands its fsync to one of sixteen worker
-//   threads (started at the first call), so that many syncs run side by side; `endSync` waits for that fsync and closes the
-//   descriptor. The workers do nothing but fsync, so names are resolved and the
+// - `beginSync` opens the file. On a file system the host can sync whole (on
+//   Linux ext2/3/4, XFS and Btrfs) the file waits: the first `endSync` among the
+//   waiting files of one file system syncs it once for them all (syncfs), and
+//   each file then checks that the writing of its own data met no error. Where
+//   the host cannot (or that sync fails), each file's fsync goes to one of
+//   sixteen worker threads (started at the first call), so that many syncs run
+//   side by side. `endSync` waits for the file's sync and closes the descriptor. The workers do nothing but fsync, so names are resolved and the
 //   kept listings changed on the caller's thread only. Syncs still running at the
 //   end of the process are finished before it ends (not after _Exit or a signal;
 //   the file's data then reaches the disk in the system's own time).

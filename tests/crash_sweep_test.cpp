@@ -9,7 +9,8 @@
 // the original; a backup present is complete. A share of the states is then put
 // in a folder, and a later run on it must end with 0, leave every drawing
 // rewritten (once or twice), its backup right, and nothing temporary.
-// The drawings of a run are put in place in groups (their syncs side by side,
+// The drawings of a run are put in place in groups (one sync of the file system
+// for the group, or, where it cannot be synced whole, their syncs side by side;
 // with backups one folder sync for the group's backup names): the batch of five
 // is one group in one process, and a batch of twenty-four on two worker processes
 // makes several groups in each of them.
@@ -56,6 +57,7 @@ struct Config {
   bool noLinks;
   int drawings = kDrawings;
   const char* workers = "1";  // TALVIREN_WORKERS of the recorded run
+  bool syncApart = false;     // each new copy synced alone, not by one sync of the file system
 };
 
 std::vector<Config> configs() {
@@ -66,13 +68,19 @@ std::vector<Config> configs() {
   for (bool old : {false, true}) all.push_back(Config{"X", {"*", "/X"}, true, old, true});
   for (bool backups : {false, true})
     all.push_back(Config{"X", {"*", "/X"}, backups, false, false, kGroupedDrawings, "2"});
+  // Where the file system cannot be synced whole, each new copy is synced alone.
+  for (bool backups : {false, true}) {
+    all.push_back(Config{"X", {"*", "/X"}, backups, false, false, kDrawings, "1", true});
+    all.push_back(Config{"X", {"*", "/X"}, backups, false, false, kGroupedDrawings, "2", true});
+  }
   return all;
 }
 
 std::string describe(const Config& c) {
   return std::string("/") + c.name + (c.backups ? " backups" : " no backups") +
          (c.oldBackups ? " old backups in the way" : "") + (c.noLinks ? " no second names" : "") +
-         " " + std::to_string(c.drawings) + " drawings on " + c.workers + " worker(s)";
+         " " + std::to_string(c.drawings) + " drawings on " + c.workers + " worker(s)" +
+         (c.syncApart ? ", each synced alone" : "");
 }
 
 std::string settingsOf(const Config& c) { return sweep::settingsOf(c.name, c.backups); }
@@ -95,6 +103,7 @@ class CrashSweepTest : public sweep::SweepTest {
   hosted::Plan planOf(const std::string& dir, const Config& c) const {
     hosted::Plan p{at(dir), c.arguments, {{"TALVIREN_WORKERS", "1"}}};
     if (c.noLinks) p.environment.push_back({"TALVIREN_TEST_NO_LINK", "1"});
+    if (c.syncApart) p.environment.push_back({"TALVIREN_TEST_SYNC_APART", "1"});
     return p;
   }
 

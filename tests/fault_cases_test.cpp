@@ -37,8 +37,10 @@ class FaultCasesTest : public TempDirTest {
   }
 
   // One run in a fresh folder with the fault given, on `workers` processes.
+  // `syncApart`: the file system cannot be synced whole, so each new copy is
+  // synced alone.
   hosted::Result run(const std::string& dir, const std::string& fault, const char* workers,
-                     bool backups = true) {
+                     bool backups = true, bool syncApart = false) {
     backups_ = backups;
     makeDir(dir);
     for (int i = 0; i < kDrawings; ++i)
@@ -48,6 +50,7 @@ class FaultCasesTest : public TempDirTest {
     hosted::Plan plan{at(dir),
                       {"*", "/X"},
                       {{"TALVIREN_WORKERS", workers}, {"TALVIREN_TEST_FAULT", fault}}};
+    if (syncApart) plan.environment.push_back({"TALVIREN_TEST_SYNC_APART", "1"});
     return hosted::runAll(TALVIREN_HOSTED_EXE, {plan}, 1).at(0);
   }
 
@@ -62,6 +65,14 @@ class FaultCasesTest : public TempDirTest {
       }
     }
     return done;
+  }
+
+  // True when the host can sync the test folder's file system whole.
+  bool wholeSyncHere() {
+    const int fd = open(at("base").c_str(), O_RDONLY | O_DIRECTORY);
+    const bool whole = fd >= 0 && platform::posixHost().syncFileSystem(fd) == 0;
+    if (fd >= 0) close(fd);
+    return whole;
   }
 
   std::vector<std::string> original_;
@@ -101,12 +112,13 @@ TEST_F(FaultCasesTest, AFailedFolderSyncEndsWithTheStatusOfDrawingsNotDone) {
   }
 }
 
-// EROFS on the sync of a new copy (the file system went read-only after the
-// copy was written) leaves the drawing as it was, named, with status 2; EINVAL
-// (a file system without sync) has nothing to make durable and counts as done.
+// EROFS on the sync of a new copy synced alone (the file system went read-only
+// after the copy was written) leaves the drawing as it was, named, with status
+// 2; EINVAL (a file system without sync) has nothing to make durable and counts
+// as done.
 TEST_F(FaultCasesTest, ReadOnlyAfterWritingFailsAndNoSyncAtAllCountsAsDone) {
   {
-    const hosted::Result r = run("erofs", "1:erofs:sync", "1");
+    const hosted::Result r = run("erofs", "1:erofs:sync", "1", true, true);
     EXPECT_EQ(r.status, 2) << r.out;
     const std::vector<bool> done = rewritten("erofs");
     int left = 0;
@@ -120,9 +132,44 @@ TEST_F(FaultCasesTest, ReadOnlyAfterWritingFailsAndNoSyncAtAllCountsAsDone) {
     EXPECT_EQ(left, 1);
   }
   {
-    const hosted::Result r = run("einval", "1:einval:sync", "1");
+    const hosted::Result r = run("einval", "1:einval:sync", "1", true, true);
     EXPECT_EQ(r.status, 0) << r.out;
     for (bool done : rewritten("einval")) EXPECT_TRUE(done);
+  }
+}
+
+// The new copies of a group made durable by one sync of their file system: a
+// write error found in one copy's data afterwards leaves that drawing as it was,
+// named, with status 2, and the others done; a failed sync of the file system
+// (the error may be another program's) has each copy synced alone, which here
+// succeeds, so every drawing is done. With one process the three drawings are
+// one group; on three workers each worker's drawing is a group of its own.
+TEST_F(FaultCasesTest, AGroupSyncedTogetherFailsOnlyTheDrawingWhoseDataFailed) {
+  if (!wholeSyncHere()) GTEST_SKIP() << "the test folder's file system cannot be synced whole";
+  struct Row {
+    const char* fault;
+    const char* workers;
+    int left;  // drawings left as they were
+  };
+  const Row rows[] = {{"2:eio:checkWrittenData", "1", 1},
+                      {"1:eio:checkWrittenData", "3", 1},
+                      {"1:eio:syncFileSystem", "1", 0},
+                      {"1:erofs:syncFileSystem", "3", 0}};
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.fault) + " on " + row.workers);
+    const std::string dir = "group" + std::to_string(k++);
+    const hosted::Result r = run(dir, row.fault, row.workers);
+    EXPECT_EQ(r.status, row.left > 0 ? 2 : 0) << r.out;
+    const std::vector<bool> done = rewritten(dir);
+    int left = 0;
+    for (int i = 0; i < kDrawings; ++i) {
+      const bool named = r.out.find("Unable to write C:D" + std::to_string(i) +
+                                    ".$$$ to the disk") != std::string::npos;
+      EXPECT_EQ(named, !done[static_cast<std::size_t>(i)]) << r.out;
+      left += done[static_cast<std::size_t>(i)] ? 0 : 1;
+    }
+    EXPECT_EQ(left, row.left) << r.out;
   }
 }
 

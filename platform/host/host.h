@@ -106,6 +106,24 @@ class Host {
   // on a folder, its entries.
   virtual int sync(int fd) = 0;
   virtual int syncData(int fd) = 0;
+  // Makes every change made so far to the file system that holds the descriptor's
+  // file durable in one call: the data and details of all its files and the
+  // entries of all its folders. -1 with ENOSYS where the host has no such call,
+  // or does not know this file system to make every file's data durable by it;
+  // the caller then syncs each file on its own.
+  virtual int syncFileSystem(int /*fd*/) {
+    errno = ENOSYS;
+    return -1;
+  }
+  // Waits for the writing of the file's data to the disk to end and reports an
+  // error that writing met since the descriptor was opened (or one nobody was
+  // told of yet): 0 when there was none. No sync: after syncFileSystem it tells
+  // whether this file's data came through. -1 with ENOSYS where the host has no
+  // such call.
+  virtual int checkWrittenData(int /*fd*/) {
+    errno = ENOSYS;
+    return -1;
+  }
   // Asks the host to start writing the file to the disk without waiting (a hint).
   virtual void startWriteback(int fd) = 0;
   virtual int resize(int fd, int64_t size) = 0;

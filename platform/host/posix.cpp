@@ -15,6 +15,7 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
+#include <sys/vfs.h>
 #endif
 
 #include <atomic>
@@ -242,6 +243,39 @@ int createUnnamedThenName(const std::string& path, unsigned how, uint32_t permis
 #endif
 }
 
+#if defined(__linux__)
+// The file systems whose whole-file-system sync (syncfs) writes out and waits
+// for the data of every file, its details and every folder's entries, and
+// reports what failed: ext2/3/4, XFS and Btrfs. Elsewhere (network and user-space
+// file systems, which may only pass the data on to a server that keeps it in
+// memory) each file is synced on its own.
+constexpr uint32_t kWholeSyncFileSystems[] = {0xEF53, 0x58465342, 0x9123683E};
+
+int syncWholeFileSystem(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return -1;
+  for (const uint32_t known : kWholeSyncFileSystems)
+    if (static_cast<uint32_t>(fs.f_type) == known) return ::syncfs(fd);
+  errno = ENOSYS;
+  return -1;
+}
+
+int waitForWrittenData(int fd) {
+  return sync_file_range(fd, 0, 0,
+                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                             SYNC_FILE_RANGE_WAIT_AFTER);
+}
+#else
+int syncWholeFileSystem(int) {
+  errno = ENOSYS;
+  return -1;
+}
+int waitForWrittenData(int) {
+  errno = ENOSYS;
+  return -1;
+}
+#endif
+
 class PosixHost final : public Host {
  public:
   int open(const std::string& path, unsigned how, uint32_t permissions) override {
@@ -275,6 +309,8 @@ class PosixHost final : public Host {
   }
   int sync(int fd) override { return fsync(fd); }
   int syncData(int fd) override { return fdatasync(fd); }
+  int syncFileSystem(int fd) override { return syncWholeFileSystem(fd); }
+  int checkWrittenData(int fd) override { return waitForWrittenData(fd); }
   int lockExclusive(int fd) override { return flock(fd, LOCK_EX); }
   int unlock(int fd) override { return flock(fd, LOCK_UN); }
   void startWriteback(int fd) override {

@@ -7,6 +7,7 @@
 //
 // Strict (only what was synced survives): a file's bytes are those of its last
 // sync (fsync or fdatasync); the folder's names are those of its last folder sync.
+// A sync of the whole file system (syncfs) syncs every file and the folder.
 // A change to a name that was not yet synced (a create, rename, second name or
 // delete) may or may not have reached the disk, each one on its own: the states
 // built are the folder as last synced, as it stands, and each unsynced name
@@ -188,6 +189,11 @@ class Replay {
         Inode& inode = inodes_[static_cast<std::size_t>(it->second)];
         inode.synced = inode.carried = inode.data;
       }
+    } else if (op.kind == "syncFileSystem") {
+      // The whole file system: every file's data and the folder's names.
+      if (op.result != 0) return;
+      for (Inode& inode : inodes_) inode.synced = inode.carried = inode.data;
+      durable_ = current_;
     } else if (op.kind == "rename" || op.kind == "renameNoReplace" || op.kind == "link") {
       auto from = inFolder ? current_.find(name) : current_.end();
       if (from == current_.end()) {

@@ -20,7 +20,7 @@ namespace test_host {
 #define TEST_HOST_CALLS(X)                                                                         \
   X(open)                                                                                          \
   X(close)                                                                                         \
-  X(setBlocking) X(isOpen) X(offsetOf) X(readAt) X(writeAt) X(writeGatheredAt) X(sync) X(syncData) \
+  X(setBlocking) X(isOpen) X(offsetOf) X(readAt) X(writeAt) X(writeGatheredAt) X(sync) X(syncData) X(syncFileSystem) X(checkWrittenData) \
       X(startWriteback) X(resize) X(infoOf) X(infoAt) X(setModified) X(setPermissions) X(setOwner) \
           X(rename) X(renameNoReplace) X(link) X(remove) X(listFolder) X(currentFolder)            \
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
@@ -131,6 +131,12 @@ class ForwardingHost : public platform::Host {
   int unlock(int fd) override { return onFd(Call::unlock, fd, [&] { return real().unlock(fd); }); }
   int syncData(int fd) override {
     return onFd(Call::syncData, fd, [&] { return real().syncData(fd); });
+  }
+  int syncFileSystem(int fd) override {
+    return onFd(Call::syncFileSystem, fd, [&] { return real().syncFileSystem(fd); });
+  }
+  int checkWrittenData(int fd) override {
+    return onFd(Call::checkWrittenData, fd, [&] { return real().checkWrittenData(fd); });
   }
   void startWriteback(int fd) override {
     onFd(Call::startWriteback, fd, [&] {

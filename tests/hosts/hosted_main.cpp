@@ -6,6 +6,8 @@
 // count of each kind of call. TALVIREN_TEST_LOG names a file that receives the
 // operation log of the run (tests/hosts/recording_host.h); TALVIREN_TEST_NO_LINK=1
 // refuses every second name (link) as a file system without hard links does;
+// TALVIREN_TEST_SYNC_APART=1 refuses the sync of the whole file system, as a file
+// system that cannot be synced whole does, so that each file is synced alone;
 // TALVIREN_TEST_PAUSE="N:call:path" holds the run at the Nth call of that name
 // until the file `path` exists (tests/hosts/failing_host.h).
 #include <cstdio>
@@ -49,8 +51,10 @@ int main(int argc, char** argv) {
   // Never destroyed: the C library flushes streams at the very end.
   const char* log = std::getenv("TALVIREN_TEST_LOG");
   const char* noLink = std::getenv("TALVIREN_TEST_NO_LINK");
+  const char* apart = std::getenv("TALVIREN_TEST_SYNC_APART");
   auto* host = new test_host::RecordingHost(*counts, at, fault, log ? log : "",
-                                            noLink && std::strcmp(noLink, "1") == 0, choice);
+                                            noLink && std::strcmp(noLink, "1") == 0, choice,
+                                            apart && std::strcmp(apart, "1") == 0);
   host->pauseAt(pause);
   platform::useHost(host);
   const int status = driver::runProgram(argc, argv, driver::libraryProgramSteps());

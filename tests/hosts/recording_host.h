@@ -28,9 +28,12 @@ namespace test_host {
 class RecordingHost : public FailingHost {
  public:
   // `logPath` empty: nothing is recorded.
+  // `refuseLinks`: every second name is refused (EPERM), as on a file system
+  // without hard links; `syncApart`: the file system cannot be synced whole
+  // (ENOSYS), so each file is synced on its own.
   RecordingHost(SharedCounts& counts, uint64_t at, Fault fault, const std::string& logPath,
-                bool refuseLinks, Choice choice = {})
-      : FailingHost(counts, at, fault, choice), refuseLinks_(refuseLinks) {
+                bool refuseLinks, Choice choice = {}, bool syncApart = false)
+      : FailingHost(counts, at, fault, choice), refuseLinks_(refuseLinks), syncApart_(syncApart) {
     if (!logPath.empty())
       log_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
@@ -39,6 +42,10 @@ class RecordingHost : public FailingHost {
     if (!FailingHost::admit(call, a)) return false;
     if (refuseLinks_ && call == Call::link) {
       errno = EPERM;
+      return false;
+    }
+    if (syncApart_ && call == Call::syncFileSystem) {
+      errno = ENOSYS;
       return false;
     }
     return true;
@@ -76,6 +83,7 @@ class RecordingHost : public FailingHost {
       case Call::writeGatheredAt:
       case Call::sync:
       case Call::syncData:
+      case Call::syncFileSystem:
       case Call::resize:
       case Call::rename:
       case Call::renameNoReplace:
@@ -88,6 +96,7 @@ class RecordingHost : public FailingHost {
   }
 
   bool refuseLinks_;
+  bool syncApart_;
   int log_ = -1;
   std::mutex mutex_;
 };
