@@ -130,11 +130,18 @@ bool dataCameThrough(int fd) {
 // wait for each other on the folder. Every held file was closed by its writer
 // before it was handed over, so this sync covers all it holds. Where the host
 // cannot sync the file system whole, or that sync fails (which may be another
-// program's file), each file is synced on its own and tells its own result.
+// program's file), each file is synced on its own and tells its own result. A
+// file held alone is synced on its own too: the sync of the whole file system
+// also writes out what other programs wrote there, which only pays for a group.
 void syncTogether(const Ticket& asking) {
   const uint64_t device = asking.device;
-  const bool whole = currentHost().syncFileSystem(asking.fd) == 0;
-  if (!whole && errno == ENOSYS) syncedApart().insert(device);
+  std::size_t held = 0;
+  for (const auto& [number, ticket] : tickets()) held += ticket.held && ticket.device == device;
+  bool whole = false;
+  if (held > 1) {
+    whole = currentHost().syncFileSystem(asking.fd) == 0;
+    if (!whole && errno == ENOSYS) syncedApart().insert(device);
+  }
   for (auto& [number, ticket] : tickets()) {
     if (!ticket.held || ticket.device != device) continue;
     ticket.held = false;

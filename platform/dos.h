@@ -114,7 +114,8 @@
 // - `beginSync` opens the file. On a file system the host can sync whole (on
 //   Linux ext2/3/4, XFS and Btrfs) the file waits: the first `endSync` among the
 //   waiting files of one file system syncs it once for them all (syncfs), and
-//   each file then checks that the writing of its own data met no error. Where
+//   each file then checks that the writing of its own data met no error; a file
+//   that waits alone is synced on its own. Where
 //   the host cannot (or that sync fails), each file's fsync goes to one of
 //   sixteen worker threads (started at the first call), so that many syncs run
 //   side by side. `endSync` waits for the file's sync and closes the descriptor. The workers do nothing but fsync, so names are resolved and the

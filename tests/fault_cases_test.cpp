@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "generated_drawing.h"
 #include "hosts/forwarding_host.h"
 #include "hosts/hosted_run.h"
+#include "platform/dos.h"
 #include "platform/host_fs.h"
 #include "platform_fixture.h"
 
@@ -143,7 +145,7 @@ TEST_F(FaultCasesTest, ReadOnlyAfterWritingFailsAndNoSyncAtAllCountsAsDone) {
 // named, with status 2, and the others done; a failed sync of the file system
 // (the error may be another program's) has each copy synced alone, which here
 // succeeds, so every drawing is done. With one process the three drawings are
-// one group; on three workers each worker's drawing is a group of its own.
+// one group.
 TEST_F(FaultCasesTest, AGroupSyncedTogetherFailsOnlyTheDrawingWhoseDataFailed) {
   if (!wholeSyncHere()) GTEST_SKIP() << "the test folder's file system cannot be synced whole";
   struct Row {
@@ -152,9 +154,9 @@ TEST_F(FaultCasesTest, AGroupSyncedTogetherFailsOnlyTheDrawingWhoseDataFailed) {
     int left;  // drawings left as they were
   };
   const Row rows[] = {{"2:eio:checkWrittenData", "1", 1},
-                      {"1:eio:checkWrittenData", "3", 1},
+                      {"3:eio:checkWrittenData", "1", 1},
                       {"1:eio:syncFileSystem", "1", 0},
-                      {"1:erofs:syncFileSystem", "3", 0}};
+                      {"1:erofs:syncFileSystem", "1", 0}};
   int k = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.fault) + " on " + row.workers);
@@ -171,6 +173,55 @@ TEST_F(FaultCasesTest, AGroupSyncedTogetherFailsOnlyTheDrawingWhoseDataFailed) {
     }
     EXPECT_EQ(left, row.left) << r.out;
   }
+}
+
+// Counts the syncs of each kind, and refuses the sync of the whole file system
+// (ENOSYS) when asked to.
+class CountingSyncsHost : public test_host::ForwardingHost {
+ public:
+  bool admit(test_host::Call call, test_host::Args&) override {
+    if (call == test_host::Call::checkWrittenData) ++checks;
+    if (call == test_host::Call::sync) ++syncs;  // also on the sync threads
+    if (call != test_host::Call::syncFileSystem) return true;
+    ++wholes;
+    errno = ENOSYS;
+    return !refuseWhole;
+  }
+  std::atomic<int> wholes{0}, checks{0}, syncs{0};
+  bool refuseWhole = false;
+};
+
+// A group of files is synced by one sync of its file system, and each file's
+// data then checked; a file alone gets its own sync; where the file system
+// cannot be synced whole, each file is synced alone, and the whole sync is not
+// tried again for that file system.
+TEST_F(FaultCasesTest, AGroupTakesOneSyncOfItsFileSystemAndALoneFileItsOwn) {
+  if (!wholeSyncHere()) GTEST_SKIP() << "the test folder's file system cannot be synced whole";
+  struct Row {
+    const char* what;
+    int files;
+    bool refuseWhole;
+    int wholes, checks, syncs;
+  };
+  const Row rows[] = {{"a file alone", 1, false, 0, 0, 1},
+                      {"a group", 3, false, 1, 3, 0},
+                      {"a group, no whole sync", 3, true, 1, 0, 3},
+                      {"a group after that", 2, false, 0, 0, 2}};
+  CountingSyncsHost host;
+  platform::useHost(&host);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    host.wholes = host.checks = host.syncs = 0;
+    host.refuseWhole = row.refuseWhole;
+    std::vector<int> tickets;
+    for (int i = 0; i < row.files; ++i)
+      tickets.push_back(platform::beginSync(("BASE\\" + drawingName(i) + ".DWG").c_str()));
+    for (int ticket : tickets) EXPECT_EQ(platform::endSync(ticket), 0);
+    EXPECT_EQ(host.wholes, row.wholes);
+    EXPECT_EQ(host.checks, row.checks);
+    EXPECT_EQ(host.syncs, row.syncs);
+  }
+  platform::useHost(nullptr);
 }
 
 // A worker that cannot capture its output serves nothing: the drawing it was
