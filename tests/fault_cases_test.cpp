@@ -150,18 +150,17 @@ TEST_F(FaultCasesTest, AGroupSyncedTogetherFailsOnlyTheDrawingWhoseDataFailed) {
   if (!wholeSyncHere()) GTEST_SKIP() << "the test folder's file system cannot be synced whole";
   struct Row {
     const char* fault;
-    const char* workers;
     int left;  // drawings left as they were
   };
-  const Row rows[] = {{"2:eio:checkWrittenData", "1", 1},
-                      {"3:eio:checkWrittenData", "1", 1},
-                      {"1:eio:syncFileSystem", "1", 0},
-                      {"1:erofs:syncFileSystem", "1", 0}};
+  const Row rows[] = {{"2:eio:checkWrittenData", 1},
+                      {"3:eio:checkWrittenData", 1},
+                      {"1:eio:syncFileSystem", 0},
+                      {"1:erofs:syncFileSystem", 0}};
   int k = 0;
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.fault) + " on " + row.workers);
+    SCOPED_TRACE(row.fault);
     const std::string dir = "group" + std::to_string(k++);
-    const hosted::Result r = run(dir, row.fault, row.workers);
+    const hosted::Result r = run(dir, row.fault, "1");
     EXPECT_EQ(r.status, row.left > 0 ? 2 : 0) << r.out;
     const std::vector<bool> done = rewritten(dir);
     int left = 0;

@@ -249,7 +249,11 @@ int createUnnamedThenName(const std::string& path, unsigned how, uint32_t permis
 // reports what failed: ext2/3/4, XFS and Btrfs. Elsewhere (network and user-space
 // file systems, which may only pass the data on to a server that keeps it in
 // memory) each file is synced on its own.
-constexpr uint32_t kWholeSyncFileSystems[] = {0xEF53, 0x58465342, 0x9123683E};
+constexpr uint32_t kWholeSyncFileSystems[] = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // XFS
+    0x9123683E,  // Btrfs
+};
 
 int syncWholeFileSystem(int fd) {
   struct statfs fs;

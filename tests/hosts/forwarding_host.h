@@ -20,7 +20,8 @@ namespace test_host {
 #define TEST_HOST_CALLS(X)                                                                         \
   X(open)                                                                                          \
   X(close)                                                                                         \
-  X(setBlocking) X(isOpen) X(offsetOf) X(readAt) X(writeAt) X(writeGatheredAt) X(sync) X(syncData) X(syncFileSystem) X(checkWrittenData) \
+  X(setBlocking) X(isOpen) X(offsetOf) X(readAt) X(writeAt) X(writeGatheredAt) X(sync) X(syncData) \
+      X(syncFileSystem) X(checkWrittenData)                                                      \
       X(startWriteback) X(resize) X(infoOf) X(infoAt) X(setModified) X(setPermissions) X(setOwner) \
           X(rename) X(renameNoReplace) X(link) X(remove) X(listFolder) X(currentFolder)            \
               X(executablePath) X(localTime) X(fromLocalTime) X(makeStream) X(standardOutput)      \
