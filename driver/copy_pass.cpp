@@ -106,9 +106,12 @@ class DrawingCopy {
     check(dwg::writeEntity(out_));
   }
 
+  // A large section's plain records are copied on several processors first; the
+  // loop takes the rest, if any, one record at a time.
   void copyEntities() {
     dwg::rewindEntities(in_);
     dwg::beginEntities(out_);
+    check(dwg::copyEntitiesInParallel(in_, out_, [] { return platform::stopSignal() == 0; }));
     while (dwg::readEntity(in_) == 1) copyCurrentEntity();
   }
 

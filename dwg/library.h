@@ -128,6 +128,27 @@ int16_t endBlockEntities(DrawingHandle handle);
 void copyExtendedData();
 void resetExtendedData();
 int16_t appendExtendedDataItem(DrawingHandle handle);
+// The entities section of a DWG input copied into a DWG output on several
+// processors, byte for byte as readEntity, copyExtendedData (for an entity with
+// extended data) and writeEntity copy it one record at a time: called after
+// rewindEntities on the input and beginEntities on the output, it copies the
+// section's records up to the first that is no plain entity (a jump, a VIEWPORT,
+// anything damaged) and leaves both drawings there, so that the loop of readEntity
+// and writeEntity goes on with the rest. It copies nothing where the section is
+// smaller than `fromBytes`. `keepGoing` (may be null), asked between chunks, ends
+// the copy early when it answers false. 0 when the output refused a write or
+// could not write a record (a VIEWPORT, which writeEntity copies), else 1.
+struct ParallelEntities {
+  int64_t fromBytes = int64_t{1} << 20;  // the smallest section copied so
+  uint32_t chunkBytes = 64 << 10;        // input bytes per chunk of records
+  int threads = 0;                       // copying threads; 0: the processors less one, at most 7
+};
+int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepGoing)());
+// The settings copyEntitiesInParallel uses, and the number of chunks its last
+// call copied (0: it copied nothing), for tests and measurement.
+void setParallelEntities(const ParallelEntities& how);
+ParallelEntities parallelEntities();
+int32_t lastParallelChunks();
 // Bytes written so far to an output drawing (its current output position), or -1
 // for a handle that is not an open output.
 int32_t outputPosition(DrawingHandle handle);

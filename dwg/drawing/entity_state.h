@@ -48,6 +48,9 @@ struct EntityWriterState {
   // ownerAddress (the owner's output position) and clears it.
   int16_t ownerPending;
   int32_t ownerAddress;
+  // Where in the record just encoded its SEQEND put the owner address, or -1:
+  // a record built away from its final output position has that word moved.
+  int32_t ownerAddressAt;
 };
 
 }  // namespace dwg

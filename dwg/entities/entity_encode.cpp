@@ -126,6 +126,7 @@ bool encodeEntityRecord(WriteCursor& out, DrawingRecord& d, const EntityEncoding
   EntityWriterState& acc = d.entityWriter;
   acc.flags = acc.options = acc.extendedFlags = 0;
   acc.length = 0;
+  acc.ownerAddressAt = -1;
   out.seek(0);
   const bool body = hasBody(e.type, how.version);
   if (!encodeCommonPart(out, how, e, data, body, acc) || out.failed()) return false;

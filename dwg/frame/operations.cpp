@@ -71,6 +71,24 @@ void resetExtendedData() { format::resetExtendedData(lib()); }
 void resetDrawingDefaults() {
   if (HeaderRecord* header = lib().header) setDrawingDefaults(*header);
 }
+namespace {
+ParallelEntities& parallelSettings() {
+  static ParallelEntities how{};
+  return how;
+}
+int32_t gParallelChunks = 0;
+}  // namespace
+void setParallelEntities(const ParallelEntities& how) { parallelSettings() = how; }
+ParallelEntities parallelEntities() { return parallelSettings(); }
+int32_t lastParallelChunks() { return gParallelChunks; }
+int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepGoing)()) {
+  gParallelChunks = 0;
+  DrawingRecord* input = drawingRecord(in);
+  DrawingRecord* output = drawingRecord(out);
+  if (!input || !output || input == output) return 1;
+  return format::copyEntitiesInParallel(*input, *output, parallelSettings(), keepGoing,
+                                        gParallelChunks);
+}
 int32_t outputPosition(DrawingHandle h) {
   DrawingRecord* d = drawingRecord(h);
   return d && d->out.file ? outputTell(*d) : -1;

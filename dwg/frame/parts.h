@@ -14,6 +14,7 @@
 #include "blocks/blocks.h"
 #include "drawing/drawing_record.h"
 #include "entities/entities.h"
+#include "entities/parallel_entities.h"
 #include "header/header.h"
 #include "tables/tables.h"
 #include "writer/writer_frame.h"

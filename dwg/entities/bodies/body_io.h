@@ -241,7 +241,10 @@ class BodyWriter {
   }
   void ownerAddress() {
     EntityWriterState& w = ctx_.drawing.entityWriter;
-    if (w.ownerPending != 0) out_.putLong(static_cast<uint32_t>(w.ownerAddress));
+    if (w.ownerPending != 0) {
+      w.ownerAddressAt = static_cast<int32_t>(out_.size());
+      out_.putLong(static_cast<uint32_t>(w.ownerAddress));
+    }
     w.ownerPending = 0;
   }
 
