@@ -31,7 +31,7 @@ install_missing "${need[@]}"
 source tools/steps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-threaded='WriteBehind|EarlySync|WorkerProcesses|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|StopSignal|LargeDrawing|SampleCopy|ProgramTest|Cli'
+threaded='ParallelEntities|ChunkCut|WriteBehind|EarlySync|WorkerProcesses|FilesTest|BatchTest|ReplaceDrawing|Replacement|CopyPass|InterruptedRun|StopSignal|LargeDrawing|SampleCopy|ProgramTest|Cli'
 
 # The options and the targets of each build.
 flags_release=(-DTALVIREN_WERROR=ON -DCMAKE_BUILD_TYPE=Release)

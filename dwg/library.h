@@ -145,7 +145,8 @@ struct ParallelEntities {
 };
 int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepGoing)());
 // The settings copyEntitiesInParallel uses, and the number of chunks its last
-// call copied (0: it copied nothing), for tests and measurement.
+// call copied (0: it copied nothing, or none was made since the settings were
+// set), for tests and measurement.
 void setParallelEntities(const ParallelEntities& how);
 ParallelEntities parallelEntities();
 int32_t lastParallelChunks();

@@ -294,7 +294,11 @@ class SectionCopy {
 bool eligible(const DrawingRecord& in, const DrawingRecord& out, const ParallelEntities& how) {
   const SharedRecords* L = in.shared;
   if (in.format != 0 || out.format != 0 || !in.input || !in.info || !out.info || !out.out.file ||
-      !L || !L->header || !L->inputExtendedData || !L->outputExtendedData)
+      !L || !L->header)
+    return false;
+  // The extended data of an "AC1009" drawing passes through both buffers.
+  if ((in.info->version == AC1009 && !L->inputExtendedData) ||
+      (out.info->writeVersion == AC1009 && !L->outputExtendedData))
     return false;
   const EntityReaderState& r = in.entityReader;
   const int32_t start = in.dir.entitiesStart;

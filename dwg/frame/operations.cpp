@@ -78,7 +78,10 @@ ParallelEntities& parallelSettings() {
 }
 int32_t gParallelChunks = 0;
 }  // namespace
-void setParallelEntities(const ParallelEntities& how) { parallelSettings() = how; }
+void setParallelEntities(const ParallelEntities& how) {
+  parallelSettings() = how;
+  gParallelChunks = 0;
+}
 ParallelEntities parallelEntities() { return parallelSettings(); }
 int32_t lastParallelChunks() { return gParallelChunks; }
 int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepGoing)()) {
