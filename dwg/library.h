@@ -141,7 +141,7 @@ int16_t appendExtendedDataItem(DrawingHandle handle);
 struct ParallelEntities {
   int64_t fromBytes = int64_t{1} << 20;  // the smallest section copied so
   uint32_t chunkBytes = 64 << 10;        // input bytes per chunk of records
-  int threads = 0;                       // copying threads; 0: the processors less one, at most 7
+  int threads = 0;  // copying threads; 0: the processors this process may use less one, at most 7
 };
 int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepGoing)());
 // The settings copyEntitiesInParallel uses, and the number of chunks its last

@@ -98,6 +98,33 @@ CarriedState stateOf(const ChunkCodec& k) {
           k.drawing.entityWriter.ownerAddress};
 }
 
+void copyRecords(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, CarriedState state) {
+  EntityReaderState& r = k.drawing.entityReader;
+  r.inBlockDefinitions = 0;
+  k.drawing.out.writingBlockDefinitions = 0;
+  setState(k, state);
+  c.end = ChunkEnd::Complete;
+  while (c.consumed < c.length) {
+    if (c.output.size() - c.written < kWriteBufferSize) {
+      c.end = ChunkEnd::OutputFull;
+      break;
+    }
+    const CarriedState before = stateOf(k);
+    const std::size_t fixes = c.fixes.size();
+    const uint32_t written = c.written;
+    uint32_t length = 0;
+    if (!copyRecord(k, rules, c, c.consumed, length)) {
+      setState(k, before);
+      c.fixes.resize(fixes);
+      c.written = written;
+      c.end = ChunkEnd::Stopped;
+      break;
+    }
+    c.consumed += length;
+  }
+  c.carried = stateOf(k);
+}
+
 }  // namespace
 
 uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final) {
@@ -123,31 +150,21 @@ uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final) {
   return cut != 0 ? cut : offset;
 }
 
-void copyChunk(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, CarriedState state) {
-  EntityReaderState& r = k.drawing.entityReader;
-  r.inBlockDefinitions = 0;
-  k.drawing.out.writingBlockDefinitions = 0;
-  setState(k, state);
-  c.end = ChunkEnd::Complete;
-  while (c.consumed < c.length) {
-    if (c.output.size() - c.written < kWriteBufferSize) {
-      c.end = ChunkEnd::OutputFull;
-      break;
-    }
-    const CarriedState before = stateOf(k);
-    const std::size_t fixes = c.fixes.size();
-    const uint32_t written = c.written;
-    uint32_t length = 0;
-    if (!copyRecord(k, rules, c, c.consumed, length)) {
-      setState(k, before);
-      c.fixes.resize(fixes);
-      c.written = written;
-      c.end = ChunkEnd::Stopped;
-      break;
-    }
-    c.consumed += length;
+void copyChunk(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, CarriedState state) noexcept {
+  const uint32_t consumed = c.consumed;
+  const uint32_t written = c.written;
+  const std::size_t fixes = c.fixes.size();
+  try {
+    copyRecords(k, rules, c, state);
+  } catch (...) {
+    // Only the list of owner addresses can fail to grow (memory): the chunk then
+    // stops where it began, and its records are copied one at a time.
+    c.consumed = consumed;
+    c.written = written;
+    c.fixes.resize(fixes);
+    c.end = ChunkEnd::Stopped;
+    c.carried = state;
   }
-  c.carried = stateOf(k);
 }
 
 void placeChunk(EntityChunk& c, int32_t outputPosition, int16_t outputVersion) {

@@ -93,7 +93,9 @@ uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final);
 
 // Copies the chunk's records from input offset `consumed` with `state` carried in,
 // appending to the output after `written`; sets end, consumed, carried and fixes.
-void copyChunk(ChunkCodec& codec, const ChunkRules& rules, EntityChunk& chunk, CarriedState state);
+// It throws nothing: the copying threads run it.
+void copyChunk(ChunkCodec& codec, const ChunkRules& rules, EntityChunk& chunk,
+               CarriedState state) noexcept;
 
 // Puts the chunk's owner addresses at the output position where its bytes go
 // (their position less outputBase is added) and seals each such record again.

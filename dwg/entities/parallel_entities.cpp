@@ -27,6 +27,7 @@
 #include "format/entity_format.h"
 #include "io/cursor.h"
 #include "io/paged_file.h"
+#include "platform/workers.h"
 #include "writer/writer_frame.h"
 
 namespace dwg::format {
@@ -40,13 +41,16 @@ constexpr int kChunksPerThread = 2;
 // largest size keeps a full buffer from stopping the chunk early.
 constexpr std::size_t kOutputSlack = kWriteBufferSize;
 
+constexpr int kMostThreads = 7;
 // The smallest chunk: a few records.
 constexpr uint32_t kSmallestChunk = 64;
 
+// The copying threads: as set, else one fewer than the processors this process
+// may use, at most kMostThreads (beyond them the calling thread, which reads and
+// writes every byte, is what the copy waits for).
 int threadCount(const ParallelEntities& how) {
   if (how.threads > 0) return how.threads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::min(cores > 1 ? cores - 1 : 0u, 7u));
+  return std::min(platform::processorCount() - 1, kMostThreads);
 }
 
 // A chunk and whether its copy is done (the copier's lock guards the flag).
