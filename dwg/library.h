@@ -128,21 +128,24 @@ int16_t endBlockEntities(DrawingHandle handle);
 void copyExtendedData();
 void resetExtendedData();
 int16_t appendExtendedDataItem(DrawingHandle handle);
-// The entities section of a DWG input copied into a DWG output on several
-// processors, byte for byte as readEntity, copyExtendedData (for an entity with
-// extended data) and writeEntity copy it one record at a time: called after
-// rewindEntities on the input and beginEntities on the output, it copies the
-// section's records up to the first that is no plain entity (a jump, a VIEWPORT,
-// anything damaged) and leaves both drawings there, so that the loop of readEntity
-// and writeEntity goes on with the rest. It copies nothing where the section is
-// smaller than `fromBytes`. `keepGoing` (may be null), asked between chunks, ends
-// the copy early when it answers false. 0 when the output refused a write or
-// could not write a record (a VIEWPORT, which writeEntity copies), else 1.
+// How copyEntitiesInParallel copies: from which size of the entities section, in
+// chunks of how many input bytes, on how many copying threads.
 struct ParallelEntities {
   int64_t fromBytes = int64_t{1} << 20;  // the smallest section copied so
   uint32_t chunkBytes = 64 << 10;        // input bytes per chunk of records
   int threads = 0;  // copying threads; 0: the processors this process may use less one, at most 7
 };
+// The entities section of a DWG input copied into a DWG output on several
+// processors, byte for byte as readEntity, copyExtendedData (for an entity with
+// extended data) and writeEntity copy it one record at a time. Called after
+// rewindEntities on the input and beginEntities on the output, it copies the
+// section's records up to the first jump, end marker or record that cannot be read
+// or written whole (VIEWPORTs on the way are copied by readEntity and writeEntity
+// themselves), and leaves both drawings there, so that the loop of readEntity and
+// writeEntity goes on with the rest and meets that record as it would have. It
+// copies nothing where the section is smaller than `fromBytes`. `keepGoing` (may
+// be null), asked between chunks, ends the copy early when it answers false. 0
+// when the output refused a write or a VIEWPORT could not be written, else 1.
 int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepGoing)());
 // The settings copyEntitiesInParallel uses, and the number of chunks its last
 // call copied (0: it copied nothing, or none was made since the settings were

@@ -12,7 +12,10 @@
 //    "F:\PRO.V2.DWG"), which the next copy takes for an extension and drops, and
 //    a font name whose stripped name still starts with a drive ("D:GOTHIC.SHX"
 //    from "D:D:GOTHIC.SHX"), which the next copy takes for the drive and drops;
-//  - a drawing handle still open after the pass (handles would run out in a batch).
+//  - a drawing handle still open after the pass (handles would run out in a batch);
+//  - a copy made with the entities section cut into chunks of a few records and
+//    copied on two threads whose outcome or bytes differ from the copy made one
+//    record at a time.
 #include <unistd.h>
 
 #include <cstdint>
@@ -37,13 +40,15 @@ namespace {
 std::string gInput;
 std::string gOutput;
 std::string gSecondOutput;
+std::string gChunkedOutput;
 driver::Settings gSettings;
 driver::BatchOptions gOptions;
 
 std::string gScratch;
 
 void removeScratch() {
-  for (const std::string* path : {&gInput, &gOutput, &gSecondOutput}) std::remove(path->c_str());
+  for (const std::string* path : {&gInput, &gOutput, &gSecondOutput, &gChunkedOutput})
+    std::remove(path->c_str());
   ::rmdir(gScratch.c_str());
 }
 
@@ -54,6 +59,7 @@ void setUp() {
   gInput = std::string(pattern) + "/IN.DWG";
   gOutput = std::string(pattern) + "/IN.$$$";
   gSecondOutput = std::string(pattern) + "/IN2.$$$";
+  gChunkedOutput = std::string(pattern) + "/IN3.$$$";
   // /X: fonts and xrefs stripped, the menu kept; nothing is asked, and a question
   // asked anyway reads the end of input rather than waiting.
   gOptions.pathMode = driver::PathMode::PartialReset;
@@ -77,6 +83,16 @@ int16_t copyFile(const std::string& from, const std::string& to) {
   } catch (const driver::ProgramExit&) {
     std::abort();
   }
+}
+
+// The copy one record at a time, and the copy in chunks (from a section of any
+// size, chunks of 256 bytes, two copying threads).
+constexpr dwg::ParallelEntities kOneAtATime{INT64_MAX, 64 << 10, 0};
+constexpr dwg::ParallelEntities kInChunks{0, 256, 2};
+
+int16_t copyFile(const std::string& from, const std::string& to, const dwg::ParallelEntities& how) {
+  dwg::setParallelEntities(how);
+  return copyFile(from, to);
 }
 
 // True when the drawing at `path` has a BLOCK entry marked erased.
@@ -163,7 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
-  if (copyFile(gInput, gOutput) == 1) {
+  const int16_t copied = copyFile(gInput, gOutput, kOneAtATime);
+  requireNoOpenDrawing();
+  if (copyFile(gInput, gChunkedOutput, kInChunks) != copied) std::abort();
+  if (copied == 1 && fileBytes(gOutput) != fileBytes(gChunkedOutput)) std::abort();
+  dwg::setParallelEntities(kOneAtATime);
+  if (copied == 1) {
     requireNoOpenDrawing();
     if (copyFile(gOutput, gSecondOutput) != 1) std::abort();
     if (fileBytes(gOutput) != fileBytes(gSecondOutput) && !hasErasedBlock(gOutput) &&
@@ -173,5 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   requireNoOpenDrawing();
   std::remove(gOutput.c_str());
   std::remove(gSecondOutput.c_str());
+  std::remove(gChunkedOutput.c_str());
   return 0;
 }

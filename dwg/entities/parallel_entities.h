@@ -12,14 +12,10 @@
 
 namespace dwg::format {
 
-// Copies the leading run of plain records of the input's entities section into
-// the output, when the section is large enough and the drawings are a DWG input
-// read from the section's start and a DWG output at its entities, and leaves the
-// input's reader and the output's writer at the first record not copied (the
-// section's end when all were). `keepGoing`, asked between chunks, ends the copy
-// early when it answers false. 0 when the output refused a write or a record
-// (a VIEWPORT, copied by writeEntity) could not be written, else 1. `chunks` gets
-// the number of chunks whose copies were taken.
+// dwg::copyEntitiesInParallel on the drawings' records: copies nothing unless the
+// drawings are a DWG input whose reader stands fresh at the start of its entities
+// section and a DWG output whose writer is at its entities, with a section of at
+// least how.fromBytes. `chunks` gets the number of chunks whose copies were taken.
 int16_t copyEntitiesInParallel(DrawingRecord& in, DrawingRecord& out, const ParallelEntities& how,
                                bool (*keepGoing)(), int32_t& chunks);
 
