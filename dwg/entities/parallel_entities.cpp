@@ -6,21 +6,19 @@
 // nothing were carried into it. The calling thread then takes the copies in file
 // order. A chunk into which the records before it do carry something (an owner
 // still open for a SEQEND) is copied again there, with what is carried; so is a
-// chunk's rest once its output buffer is full. The first record a chunk leaves to
-// the drawings' reader and writer ends the whole copy: the reader and the writer
-// are put at that record, with what the records before it carry, and go on from
-// there one record at a time, as for a small drawing.
+// chunk's rest once its output buffer is full. A VIEWPORT where a chunk stopped is
+// copied by the drawings' reader and writer, and the chunk's rest after it again
+// in memory. Any other record a chunk leaves to the reader and writer ends the
+// whole copy: they are put at that record, with what the records before it carry,
+// and go on from there one record at a time, as for a small drawing.
 #include "entities/parallel_entities.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "entities/chunk_threads.h"
 #include "entities/entity_chunk.h"
 #include "entities/entities.h"
 #include "entities/entity_common.h"
@@ -35,12 +33,6 @@ namespace {
 
 using namespace entity;
 
-// Chunks in hand per copying thread: one being copied, one queued behind it.
-constexpr int kChunksPerThread = 2;
-// A chunk's copy rarely outgrows its input; room for one more record of the
-// largest size keeps a full buffer from stopping the chunk early.
-constexpr std::size_t kOutputSlack = kWriteBufferSize;
-
 constexpr int kMostThreads = 7;
 // The smallest chunk: a few records.
 constexpr uint32_t kSmallestChunk = 64;
@@ -53,139 +45,41 @@ int threadCount(const ParallelEntities& how) {
   return std::min(platform::processorCount() - 1, kMostThreads);
 }
 
-// A chunk and whether its copy is done (the copier's lock guards the flag).
-struct Slot {
-  EntityChunk chunk;
-  bool done = false;
-};
-
-// The chunks in hand and the threads that copy them.
-class ChunkCopier {
- public:
-  ChunkCopier(const ChunkRules& rules, int threads, uint32_t chunkBytes)
-      : rules_(rules), threads_(threads), slots_(static_cast<std::size_t>(threads) * kChunksPerThread) {
-    for (Slot& s : slots_) {
-      s.chunk.input.resize(chunkBytes);
-      s.chunk.output.resize(chunkBytes + kOutputSlack);
-    }
-  }
-  ~ChunkCopier() { stop(); }
-  ChunkCopier(const ChunkCopier&) = delete;
-  ChunkCopier& operator=(const ChunkCopier&) = delete;
-
-  // Starts the copying threads; false when not one could be made.
-  bool start() {
-    try {
-      for (int i = 0; i < threads_; ++i) {
-        codecs_.push_back(std::make_unique<ChunkCodec>());
-        ChunkCodec* codec = codecs_.back().get();
-        workers_.emplace_back([this, codec] { run(*codec); });
-      }
-    } catch (const std::exception&) {
-      // Fewer threads than asked still copy; none leaves the copy to the caller.
-    }
-    return !workers_.empty();
-  }
-
-  std::vector<Slot>& slots() { return slots_; }
-  const ChunkRules& rules() const { return rules_; }
-  // The calling thread's own records, for the chunks copied again in order.
-  ChunkCodec& own() { return own_; }
-
-  void submit(Slot& slot) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slot.done = false;
-      queued_.push_back(&slot);
-    }
-    work_.notify_one();
-  }
-
-  void wait(Slot& slot) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [&] { return slot.done; });
-  }
-
-  // Drops the chunks not yet taken, waits for those being copied, ends the threads.
-  void stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      queued_.clear();
-      quit_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
-  }
-
- private:
-  void run(ChunkCodec& codec) {
-    for (;;) {
-      Slot* slot = nullptr;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        work_.wait(lock, [&] { return quit_ || !queued_.empty(); });
-        if (queued_.empty()) return;
-        slot = queued_.front();
-        queued_.pop_front();
-      }
-      copyChunk(codec, rules_, slot->chunk, slot->chunk.start);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        slot->done = true;
-      }
-      finished_.notify_all();
-    }
-  }
-
-  const ChunkRules rules_;
-  const int threads_;
-  std::vector<Slot> slots_;
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable finished_;
-  std::deque<Slot*> queued_;
-  bool quit_ = false;
-  ChunkCodec own_{};
-  std::vector<std::unique_ptr<ChunkCodec>> codecs_;
-  std::vector<std::thread> workers_;
-};
-
 enum class Taken : uint8_t { Continue, Ended, Refused };
 
 // One copy of the section: reads and cuts the chunks, takes their copies in order.
 class SectionCopy {
  public:
-  SectionCopy(DrawingRecord& in, DrawingRecord& out, ChunkCopier& copier, uint32_t chunkBytes,
+  SectionCopy(DrawingRecord& in, DrawingRecord& out, ChunkThreads& threads, uint32_t chunkBytes,
               bool (*keepGoing)())
-      : in_(in), out_(out), copier_(copier), chunkBytes_(chunkBytes), keepGoing_(keepGoing),
+      : in_(in), out_(out), threads_(threads), chunkBytes_(chunkBytes), keepGoing_(keepGoing),
         next_(in.dir.entitiesStart), resume_(in.dir.entitiesStart) {}
 
   // Chunks whose copies were written (taken in order).
   int32_t chunks() const { return chunks_; }
 
   int16_t run() {
-    std::vector<Slot>& slots = copier_.slots();
+    std::vector<ChunkSlot>& slots = threads_.slots();
     std::size_t inHand = 0;
-    for (Slot& s : slots) {
+    for (ChunkSlot& s : slots) {
       if (!fill(s.chunk)) break;
-      copier_.submit(s);
+      threads_.submit(s);
       ++inHand;
     }
     Taken taken = Taken::Continue;
     for (std::size_t k = 0; inHand > 0; k = (k + 1) % slots.size()) {
-      Slot& s = slots[k];
-      copier_.wait(s);
+      ChunkSlot& s = slots[k];
+      threads_.wait(s);
       --inHand;
       if (keepGoing_ && !keepGoing_()) break;
       taken = take(s.chunk);
       if (taken != Taken::Continue) break;
       if (fill(s.chunk)) {
-        copier_.submit(s);
+        threads_.submit(s);
         ++inHand;
       }
     }
-    copier_.stop();
+    threads_.stop();
     if (taken == Taken::Refused) return 0;
     if (!inPlace_) handOver();
     return 1;
@@ -222,11 +116,11 @@ class SectionCopy {
   // carry something into it; then copies a VIEWPORT where the chunk stopped at one
   // and the chunk's rest after it, and the rest after a full output buffer.
   Taken take(EntityChunk& c) {
-    const ChunkRules& rules = copier_.rules();
+    const ChunkRules& rules = threads_.rules();
     ++chunks_;
     if (!(c.start == carried_)) {
       restart(c, outputTell(out_), carried_);
-      copyChunk(copier_.own(), rules, c, carried_);
+      copyChunk(threads_.own(), rules, c, carried_);
     }
     for (;;) {
       placeChunk(c, outputTell(out_), rules.outputVersion);
@@ -241,7 +135,7 @@ class SectionCopy {
       c.written = 0;
       c.fixes.clear();
       c.outputBase = outputTell(out_);
-      copyChunk(copier_.own(), rules, c, carried_);
+      copyChunk(threads_.own(), rules, c, carried_);
     }
   }
 
@@ -281,7 +175,7 @@ class SectionCopy {
 
   DrawingRecord& in_;
   DrawingRecord& out_;
-  ChunkCopier& copier_;
+  ChunkThreads& threads_;
   const uint32_t chunkBytes_;
   bool (*const keepGoing_)();
   int32_t next_;
@@ -320,18 +214,18 @@ int16_t copyEntitiesInParallel(DrawingRecord& in, DrawingRecord& out, const Para
                                bool (*keepGoing)(), int32_t& chunks) {
   chunks = 0;
   if (!eligible(in, out, how)) return 1;
-  const int threads = threadCount(how);
-  if (threads < 1) return 1;
+  const int threadsWanted = threadCount(how);
+  if (threadsWanted < 1) return 1;
   const uint32_t chunkBytes = std::max(how.chunkBytes, kSmallestChunk);
   const ChunkRules rules{in.info->version, out.info->writeVersion, in.shared->header->handlesEnabled != 0};
-  std::unique_ptr<ChunkCopier> copier;
+  std::unique_ptr<ChunkThreads> threads;
   try {
-    copier = std::make_unique<ChunkCopier>(rules, threads, chunkBytes);
+    threads = std::make_unique<ChunkThreads>(rules, threadsWanted, chunkBytes);
   } catch (const std::bad_alloc&) {
     return 1;  // copied one record at a time instead
   }
-  if (!copier->start()) return 1;
-  SectionCopy copy(in, out, *copier, chunkBytes, keepGoing);
+  if (!threads->start()) return 1;
+  SectionCopy copy(in, out, *threads, chunkBytes, keepGoing);
   const int16_t result = copy.run();
   chunks = copy.chunks();
   return result;
