@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ constexpr ParallelEntities kOneAtATime{std::numeric_limits<int64_t>::max(), 64 <
 // a larger record ends (the rest is copied one record at a time), to chunks that
 // hold several groups whole.
 constexpr ParallelEntities kSplits[] = {{0, 64, 1}, {0, 300, 3}, {0, 1500, 2}, {0, 8192, 4}};
+// For the many damaged drawings: a chunk of a few records and one of several groups.
+constexpr ParallelEntities kDamageSplits[] = {{0, 300, 3}, {0, 1500, 2}};
 
 struct Outcome {
   int16_t result = 0;
@@ -73,11 +76,13 @@ class ParallelEntitiesTest : public TempDirTest {
 
   // Copies the input one record at a time and then in every split; the outcomes
   // must be the same. Returns the most chunks a split took.
-  int32_t expectSameCopies(const std::string& input) {
+  template <std::size_t N = std::size(kSplits)>
+  int32_t expectSameCopies(const std::string& input,
+                           const ParallelEntities (&splits)[N] = kSplits) {
     const Outcome one = copy(input, kOneAtATime);
     EXPECT_EQ(one.chunks, 0);
     int32_t most = 0;
-    for (const ParallelEntities& split : kSplits) {
+    for (const ParallelEntities& split : splits) {
       SCOPED_TRACE("chunks of " + std::to_string(split.chunkBytes) + " bytes on " +
                    std::to_string(split.threads) + " threads");
       const Outcome o = copy(input, split);
@@ -179,7 +184,7 @@ TEST_F(ParallelEntitiesTest, DamageAnywhereInTheEntitiesIsReportedAsOneRecordAtA
                      std::to_string(version));
         std::string bytes = valid;
         damage.apply(bytes, e);
-        expectSameCopies(bytes);
+        expectSameCopies(bytes, kDamageSplits);
       }
     }
   }

@@ -14,5 +14,5 @@ set(TALVIREN_PORTABLE_TESTS
   table_codec_test.cpp table_reader_test.cpp table_roundtrip_test.cpp table_samples_test.cpp
   vx_reader_test.cpp vx_table_test.cpp vx_writer_test.cpp writer_frame_test.cpp
   program_test.cpp refs_e2e_test.cpp refs_text_test.cpp cli_test.cpp copy_pass_e2e_test.cpp path_rules_test.cpp ini_file_test.cpp
-  replace_drawing_test.cpp replacement_e2e_test.cpp run_folders_test.cpp
+  replace_drawing_test.cpp replacement_e2e_test.cpp run_folders_test.cpp parallel_entities_test.cpp
 )
