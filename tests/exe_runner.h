@@ -11,15 +11,14 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace exe {
@@ -104,8 +103,17 @@ inline Run run(const std::string& exe, const std::string& dir,
   start.hStdError = errors;
   PROCESS_INFORMATION process{};
   const std::wstring folder = wideOf(dir);
-  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     folder.c_str(), &start, &process)) {
+  // Under wine a launch can fail now and then while many processes come and go:
+  // it is tried three times, and a launch that never came says why.
+  bool started = false;
+  DWORD launchError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.c_str(), &start, &process) != 0;
+    if (!started) launchError = GetLastError();
+  }
+  if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
@@ -119,6 +127,7 @@ inline Run run(const std::string& exe, const std::string& dir,
   std::ifstream o(out, std::ios::binary);
   result.out.assign(std::istreambuf_iterator<char>(o), {});
   o.close();
+  if (!started) result.out += "(the program could not be started: error " + std::to_string(launchError) + ")\n";
   std::remove(in.c_str());
   std::remove(out.c_str());
   return result;
