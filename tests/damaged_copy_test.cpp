@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_pass_fixture.h"
 #include "driver/batch_options.h"
 #include "driver/copy_pass.h"
 #include "driver/library_start.h"
@@ -31,18 +32,8 @@ constexpr uint8_t kTypeBlock = 12;
 constexpr uint8_t kTypeEndblk = 13;
 constexpr uint8_t kTypeJump = 18;
 
-class DamagedCopyTest : public TempDirTest {
+class DamagedCopyTest : public CopyPassInProcessTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_TRUE(driver::startLibrary());
-    settings_.examineMenu = settings_.examineFonts = settings_.examineXrefs = false;
-  }
-  void TearDown() override {
-    driver::stopLibrary();
-    TempDirTest::TearDown();
-  }
-
   std::string made(int16_t version) {
     tools::DrawingPlan plan;
     plan.version = version;
@@ -52,22 +43,6 @@ class DamagedCopyTest : public TempDirTest {
     EXPECT_TRUE(tools::makeDrawing(plan));
     return read("made.dwg");
   }
-
-  // 1 when the pass made a copy; the copy is then at out.dwg.
-  int16_t copy(const std::string& bytes, const std::string& to = "out.dwg") {
-    write("in.dwg", bytes);
-    driver::RuleOptions rules{settings_, options_};
-    int16_t result = 0;
-    try {
-      result = driver::copyDrawing(rules, at("in.dwg").c_str(), at(to).c_str());
-    } catch (const driver::ProgramExit& e) {
-      ADD_FAILURE() << "the copy pass ended the program with status " << e.status;
-    }
-    return result;
-  }
-
-  driver::Settings settings_;
-  driver::BatchOptions options_;
 };
 
 struct Damage {

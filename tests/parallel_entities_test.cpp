@@ -13,14 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/batch_options.h"
-#include "driver/copy_pass.h"
-#include "driver/library_start.h"
-#include "driver/program_exit.h"
-#include "driver/settings.h"
+#include "copy_pass_fixture.h"
 #include "drawing_map.h"
 #include "entities/entity_chunk.h"
-#include "platform_fixture.h"
 #include "samples.h"
 #include "tools/lib/drawing_maker.h"
 
@@ -44,30 +39,18 @@ struct Outcome {
   int32_t chunks = 0;
 };
 
-class ParallelEntitiesTest : public TempDirTest {
+class ParallelEntitiesTest : public CopyPassInProcessTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_TRUE(driver::startLibrary());
-    settings_.examineMenu = settings_.examineFonts = settings_.examineXrefs = false;
-  }
   void TearDown() override {
     dwg::setParallelEntities(ParallelEntities{});
-    driver::stopLibrary();
-    TempDirTest::TearDown();
+    CopyPassInProcessTest::TearDown();
   }
 
-  Outcome copy(const std::string& input, const ParallelEntities& how) {
+  Outcome copyWith(const std::string& input, const ParallelEntities& how) {
     dwg::setParallelEntities(how);
-    write("in.dwg", input);
     std::filesystem::remove(at("out.dwg"));
-    driver::RuleOptions rules{settings_, options_};
     Outcome o;
-    try {
-      o.result = driver::copyDrawing(rules, at("in.dwg").c_str(), at("out.dwg").c_str());
-    } catch (const driver::ProgramExit& e) {
-      ADD_FAILURE() << "the copy pass ended the program with status " << e.status;
-    }
+    o.result = copy(input);
     if (o.result == 1) o.bytes = read("out.dwg");
     if (dwg::drawingDamaged()) o.damage = dwg::damageReason();
     o.chunks = dwg::lastParallelChunks();
@@ -79,13 +62,13 @@ class ParallelEntitiesTest : public TempDirTest {
   template <std::size_t N = std::size(kSplits)>
   int32_t expectSameCopies(const std::string& input,
                            const ParallelEntities (&splits)[N] = kSplits) {
-    const Outcome one = copy(input, kOneAtATime);
+    const Outcome one = copyWith(input, kOneAtATime);
     EXPECT_EQ(one.chunks, 0);
     int32_t most = 0;
     for (const ParallelEntities& split : splits) {
       SCOPED_TRACE("chunks of " + std::to_string(split.chunkBytes) + " bytes on " +
                    std::to_string(split.threads) + " threads");
-      const Outcome o = copy(input, split);
+      const Outcome o = copyWith(input, split);
       EXPECT_EQ(o.result, one.result);
       EXPECT_TRUE(o.bytes == one.bytes) << "the copies differ";
       EXPECT_EQ(o.damage, one.damage);
@@ -101,9 +84,6 @@ class ParallelEntitiesTest : public TempDirTest {
     EXPECT_TRUE(tools::makeDrawing(plan));
     return read("made.dwg");
   }
-
-  driver::Settings settings_;
-  driver::BatchOptions options_;
 };
 
 TEST_F(ParallelEntitiesTest, GeneratedDrawingsCopyAsOneRecordAtATime) {
