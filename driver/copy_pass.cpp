@@ -140,9 +140,21 @@ class DrawingCopy {
                 [&] { rules_.bigFont(index, style.bigFontName); });
   }
 
+  // The copying threads of the definitions copied ahead live while the loop runs,
+  // however it ends.
+  struct DefinitionsAhead {
+    DefinitionsAhead(DrawingHandle in, DrawingHandle out) { dwg::beginBlockDefinitionsAhead(in, out); }
+    ~DefinitionsAhead() { dwg::endBlockDefinitionsAhead(); }
+    DefinitionsAhead(const DefinitionsAhead&) = delete;
+    DefinitionsAhead& operator=(const DefinitionsAhead&) = delete;
+  };
+
+  // A large section's definitions are copied ahead on several processors; each
+  // one that copy holds as the loop would copy it is written from there.
   void copyBlockDefinitions() {
     dwg::beginBlockDefinitions(out_);
     dwg::rewindBlocks(in_);
+    const DefinitionsAhead ahead(in_, out_);
     int32_t count = entryCount(Table::Block);
     for (int32_t i = 0; i < count; ++i) {
       stopPoint();
@@ -154,7 +166,10 @@ class DrawingCopy {
         continue;
       }
       dwg::seekBlockEntities(in_);
-      if (!copyDefinitionEntities(i)) incomplete_ = "a block definition has no end (ENDBLK)";
+      const int16_t copied = dwg::copyBlockDefinitionAhead(in_, out_);
+      if (copied < 0) check(0);
+      if (copied == 0 && !copyDefinitionEntities(i))
+        incomplete_ = "a block definition has no end (ENDBLK)";
       dwg::endBlockEntities(in_);
     }
   }

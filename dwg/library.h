@@ -131,7 +131,7 @@ int16_t appendExtendedDataItem(DrawingHandle handle);
 // How copyEntitiesInParallel copies: from which size of the entities section, in
 // chunks of how many input bytes, on how many copying threads.
 struct ParallelEntities {
-  int64_t fromBytes = int64_t{1} << 20;  // the smallest section copied so
+  int64_t fromBytes = int64_t{256} << 10;  // the smallest section copied so
   uint32_t chunkBytes = 64 << 10;        // input bytes per chunk of records
   int threads = 0;  // copying threads; 0: the processors this process may use less one, at most 7
 };
@@ -153,6 +153,22 @@ int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepG
 void setParallelEntities(const ParallelEntities& how);
 ParallelEntities parallelEntities();
 int32_t lastParallelChunks();
+// The block definitions of a DWG input copied ahead on several processors, with
+// the settings above (fromBytes: of the block-definitions section), for the loop
+// that copies them one after another. beginBlockDefinitionsAhead, after
+// beginBlockDefinitions on the output, starts the copying threads where the
+// section is large enough. copyBlockDefinitionAhead, after seekBlockEntities,
+// writes the definition there whole from that copy and leaves the reader after its
+// ENDBLK, as readEntity and writeEntity would have (1); or does nothing, where the
+// copy ahead does not hold that definition as those would copy it, where its BLOCK
+// names an xref, or where an owner is carried into it or out of it (0: the loop
+// copies it record by record); -1 when the output refused the bytes.
+// endBlockDefinitionsAhead ends the threads; call it whenever the loop ends.
+void beginBlockDefinitionsAhead(DrawingHandle in, DrawingHandle out);
+int16_t copyBlockDefinitionAhead(DrawingHandle in, DrawingHandle out);
+void endBlockDefinitionsAhead();
+// The definitions the last copy ahead wrote, for tests and measurement.
+int32_t lastDefinitionsAhead();
 // Bytes written so far to an output drawing (its current output position), or -1
 // for a handle that is not an open output.
 int32_t outputPosition(DrawingHandle handle);

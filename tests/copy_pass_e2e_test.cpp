@@ -152,6 +152,9 @@ TEST_F(CopyPassTest, WriteErrorStopsTheRunAndKeepsTheDrawing) {
   // Past its first MiB a new drawing is written by the output's worker thread.
   ASSERT_TRUE(generated::make(at("made.dwg"), 4, 3 << 20));
   drawings.emplace_back("made, 3 MiB", read("made.dwg"));
+  // Block definitions of over 256 KiB are copied ahead on several processors.
+  ASSERT_TRUE(generated::make(at("made.dwg"), 4, 0, 1, 4000));
+  drawings.emplace_back("made, 4,000 block definitions", read("made.dwg"));
   temp_folder::remove(at("made.dwg"));
   if (samples::available()) drawings.emplace_back("sample", sampleBytes("ac1009-plain.dwg"));
   for (const auto& [what, bytes] : drawings) {

@@ -13,10 +13,11 @@
 namespace generated {
 
 // Writes a drawing of the version index at a host path; of about `targetSize`
-// bytes (the whole file) when non-zero, else the maker's default content. Starts and stops the
+// bytes (the whole file) when non-zero, else the maker's default content, with
+// `extraBlocks` block definitions beyond the fixed ones. Starts and stops the
 // library around the write.
 inline bool make(const std::string& hostPath, int16_t version, int64_t targetSize = 0,
-                 uint64_t seed = 1) {
+                 uint64_t seed = 1, int32_t extraBlocks = 0) {
   if (driver::startLibrary() != 1) {
     driver::stopLibrary();
     return false;
@@ -25,6 +26,7 @@ inline bool make(const std::string& hostPath, int16_t version, int64_t targetSiz
   plan.version = version;
   plan.targetSize = targetSize;
   plan.seed = seed;
+  plan.extraBlocks = extraBlocks;
   plan.output = hostPath;
   bool made = tools::makeDrawing(plan);
   driver::stopLibrary();

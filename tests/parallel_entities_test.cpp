@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -37,6 +39,13 @@ struct Outcome {
   std::string bytes;
   std::string damage;
   int32_t chunks = 0;
+  int32_t definitions = 0;
+};
+
+// The most entity chunks and block definitions that one split copied on the side.
+struct Most {
+  int32_t chunks = 0;
+  int32_t definitions = 0;
 };
 
 class ParallelEntitiesTest : public CopyPassInProcessTest {
@@ -54,17 +63,18 @@ class ParallelEntitiesTest : public CopyPassInProcessTest {
     if (o.result == 1) o.bytes = read("out.dwg");
     if (dwg::drawingDamaged()) o.damage = dwg::damageReason();
     o.chunks = dwg::lastParallelChunks();
+    o.definitions = dwg::lastDefinitionsAhead();
     return o;
   }
 
   // Copies the input one record at a time and then in every split; the outcomes
-  // must be the same. Returns the most chunks a split took.
+  // must be the same.
   template <std::size_t N = std::size(kSplits)>
-  int32_t expectSameCopies(const std::string& input,
-                           const ParallelEntities (&splits)[N] = kSplits) {
+  Most expectSameCopies(const std::string& input, const ParallelEntities (&splits)[N] = kSplits) {
     const Outcome one = copyWith(input, kOneAtATime);
     EXPECT_EQ(one.chunks, 0);
-    int32_t most = 0;
+    EXPECT_EQ(one.definitions, 0);
+    Most most;
     for (const ParallelEntities& split : splits) {
       SCOPED_TRACE("chunks of " + std::to_string(split.chunkBytes) + " bytes on " +
                    std::to_string(split.threads) + " threads");
@@ -72,7 +82,8 @@ class ParallelEntitiesTest : public CopyPassInProcessTest {
       EXPECT_EQ(o.result, one.result);
       EXPECT_TRUE(o.bytes == one.bytes) << "the copies differ";
       EXPECT_EQ(o.damage, one.damage);
-      most = std::max(most, o.chunks);
+      most.chunks = std::max(most.chunks, o.chunks);
+      most.definitions = std::max(most.definitions, o.definitions);
     }
     return most;
   }
@@ -95,17 +106,25 @@ TEST_F(ParallelEntitiesTest, GeneratedDrawingsCopyAsOneRecordAtATime) {
   tools::DrawingPlan blocks;
   blocks.entityCount = 60;
   blocks.extraBlocks = 40;
+  tools::DrawingPlan polylineBlocks = blocks;
+  polylineBlocks.polylineBlocks = true;
   const struct {
     const char* name;
     tools::DrawingPlan plan;
-  } kShapes[] = {{"ordinary", ordinary}, {"smallest records", smallest}, {"blocks", blocks}};
+  } kShapes[] = {{"ordinary", ordinary},
+                 {"smallest records", smallest},
+                 {"blocks", blocks},
+                 {"blocks of polylines", polylineBlocks}};
   for (int16_t version = 0; version < 5; ++version) {
     for (const auto& shape : kShapes) {
       SCOPED_TRACE(std::string(shape.name) + ", version " + std::to_string(version));
       tools::DrawingPlan plan = shape.plan;
       plan.seed = 11 + static_cast<uint64_t>(version);
       const std::string input = made(plan, version);
-      EXPECT_GT(expectSameCopies(input), 0) << "a split copied nothing on several processors";
+      const Most most = expectSameCopies(input);
+      EXPECT_GT(most.chunks, 0) << "a split copied no entities on several processors";
+      EXPECT_GT(most.definitions, plan.extraBlocks / 2)
+          << "a split copied few block definitions on several processors";
     }
   }
 }
@@ -125,31 +144,35 @@ TEST_F(ParallelEntitiesTest, SampleDrawingsCopyAsOneRecordAtATime) {
   EXPECT_GT(tried, 0);
 }
 
+// The ways to damage one entity record, shared by the two sweeps.
+using Damage = void (*)(std::string&, const dmap::EntitySpan&);
+struct NamedDamage {
+  const char* name;
+  Damage apply;
+};
+constexpr NamedDamage kDamages[] = {
+    {"length one too long",
+     [](std::string& b, const dmap::EntitySpan& e) { dmap::putWord(b, e.offset + 2, e.length + 1u); }},
+    {"length shorter than a header",
+     [](std::string& b, const dmap::EntitySpan& e) { dmap::putWord(b, e.offset + 2, 3); }},
+    {"no entity type", [](std::string& b, const dmap::EntitySpan& e) { b[e.offset] = 0x19; }},
+    {"jump to the section start",
+     [](std::string& b, const dmap::EntitySpan& e) {
+       b[e.offset] = 18;
+       dmap::putLong(b, e.offset + 4, 0);
+     }},
+    {"a body byte flipped",
+     [](std::string& b, const dmap::EntitySpan& e) {
+       b[e.offset + e.length / 2 + 4] = static_cast<char>(~b[e.offset + e.length / 2 + 4]);
+     }},
+    {"file ending inside it",
+     [](std::string& b, const dmap::EntitySpan& e) { b.resize(e.offset + e.length / 2); }},
+};
+
 // Each entity record of the section damaged in turn, one way after another: the
 // chunks stop at the damaged record and the records are read one at a time from
 // there, so the report is the one of the copy made one record at a time.
 TEST_F(ParallelEntitiesTest, DamageAnywhereInTheEntitiesIsReportedAsOneRecordAtATime) {
-  const struct {
-    const char* name;
-    void (*apply)(std::string&, const dmap::EntitySpan&);
-  } kDamages[] = {
-      {"length one too long",
-       [](std::string& b, const dmap::EntitySpan& e) { dmap::putWord(b, e.offset + 2, e.length + 1u); }},
-      {"length shorter than a header",
-       [](std::string& b, const dmap::EntitySpan& e) { dmap::putWord(b, e.offset + 2, 3); }},
-      {"no entity type", [](std::string& b, const dmap::EntitySpan& e) { b[e.offset] = 0x19; }},
-      {"jump to the section start",
-       [](std::string& b, const dmap::EntitySpan& e) {
-         b[e.offset] = 18;
-         dmap::putLong(b, e.offset + 4, 0);
-       }},
-      {"a body byte flipped",
-       [](std::string& b, const dmap::EntitySpan& e) {
-         b[e.offset + e.length / 2 + 4] = static_cast<char>(~b[e.offset + e.length / 2 + 4]);
-       }},
-      {"file ending inside it",
-       [](std::string& b, const dmap::EntitySpan& e) { b.resize(e.offset + e.length / 2); }},
-  };
   tools::DrawingPlan plan;
   plan.entityCount = 30;
   plan.seed = 3;
@@ -168,6 +191,182 @@ TEST_F(ParallelEntitiesTest, DamageAnywhereInTheEntitiesIsReportedAsOneRecordAtA
       }
     }
   }
+}
+
+// Each record of the block definitions damaged in turn, or cut out (so that a
+// definition loses its BLOCK, its ENDBLK, or the SEQEND that closes a polyline,
+// whose owner is then carried on into the next definitions): the
+// definitions copied ahead stop short of what the copy record by record would
+// meet otherwise, and the outcome is the same.
+TEST_F(ParallelEntitiesTest, DamageAnywhereInTheBlockDefinitionsIsReportedAsOneRecordAtATime) {
+  tools::DrawingPlan plan;
+  plan.entityCount = 10;
+  plan.extraBlocks = 3;
+  plan.polylineBlocks = true;
+  plan.seed = 5;
+  for (int16_t version : {int16_t{2}, int16_t{4}}) {
+    const std::string valid = made(plan, version);
+    const dmap::DrawingMap map = dmap::mapDrawing(valid);
+    const std::vector<dmap::EntitySpan>& records = map.definitionEntities;
+    ASSERT_GT(records.size(), 20u);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const dmap::EntitySpan& e = records[i];
+      const std::string where = " at " + std::to_string(e.offset) + ", version " + std::to_string(version);
+      {
+        SCOPED_TRACE("record cut out" + where);
+        expectSameCopies(dmap::withoutDefinitionRecord(valid, map, e), kDamageSplits);
+      }
+      // Damaged in place: the records of the section's later half, the
+      // definitions of polylines (their vertices and SEQENDs included).
+      if (e.length < 12 || i < records.size() / 2) continue;
+      for (const NamedDamage& damage : kDamages) {
+        SCOPED_TRACE(damage.name + where);
+        std::string bytes = valid;
+        damage.apply(bytes, e);
+        expectSameCopies(bytes, kDamageSplits);
+      }
+    }
+  }
+}
+
+// BLOCK records whose definitions stand elsewhere than in the table's order: two
+// exchanged, one that shares the definition of the one before it, all in reverse;
+// and the first erased, so that the definitions after it land elsewhere in the
+// copy than in the chunks (their owner addresses move). A definition met after
+// one beyond it is copied record by record.
+TEST_F(ParallelEntitiesTest, DefinitionsInAnotherOrderOrErasedCopyAsOneRecordAtATime) {
+  tools::DrawingPlan plan;
+  plan.entityCount = 10;
+  plan.extraBlocks = 30;
+  plan.polylineBlocks = true;
+  plan.seed = 9;
+  for (int16_t version : {int16_t{2}, int16_t{4}}) {
+    const std::string valid = made(plan, version);
+    const dmap::DrawingMap map = dmap::mapDrawing(valid);
+    const dmap::TableSpan* blocks = map.table(0);
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_GT(blocks->count, 30);
+    const uint32_t field = static_cast<uint32_t>(dwg::blockEntityOffsetAt(version));
+    auto offsetAt = [&](int32_t i) { return blocks->record(i) + field; };
+    const struct {
+      const char* name;
+      void (*reorder)(std::string&, int32_t, const std::function<uint32_t(int32_t)>&);
+    } kOrders[] = {
+        {"two exchanged",
+         [](std::string& b, int32_t, const std::function<uint32_t(int32_t)>& at) {
+           const uint32_t a = dmap::longAt(b, at(8));
+           dmap::putLong(b, at(8), dmap::longAt(b, at(20)));
+           dmap::putLong(b, at(20), a);
+         }},
+        {"one sharing the definition before it",
+         [](std::string& b, int32_t, const std::function<uint32_t(int32_t)>& at) {
+           dmap::putLong(b, at(12), dmap::longAt(b, at(11)));
+         }},
+        {"the first erased (a placeholder written in its place)",
+         [](std::string& b, int32_t, const std::function<uint32_t(int32_t)>& at) {
+           const uint32_t flag = at(0) - static_cast<uint32_t>(dwg::blockEntityOffsetAt(4));
+           b[flag] = static_cast<char>(b[flag] | 0x80);
+         }},
+        {"all in reverse",
+         [](std::string& b, int32_t n, const std::function<uint32_t(int32_t)>& at) {
+           for (int32_t i = 0; i < n / 2; ++i) {
+             const uint32_t a = dmap::longAt(b, at(i));
+             dmap::putLong(b, at(i), dmap::longAt(b, at(n - 1 - i)));
+             dmap::putLong(b, at(n - 1 - i), a);
+           }
+         }},
+    };
+    for (const auto& order : kOrders) {
+      SCOPED_TRACE(std::string(order.name) + ", version " + std::to_string(version));
+      std::string bytes = valid;
+      order.reorder(bytes, blocks->count, offsetAt);
+      ASSERT_NE(bytes, valid);
+      const Most most = expectSameCopies(bytes);
+      EXPECT_GT(most.definitions, 0);
+    }
+  }
+}
+
+// The SEQEND of a polyline moved out of its definition, past the ENDBLK, to after
+// the next BLOCK: the owner the polyline opens is carried out of one
+// definition into the next, where the SEQEND takes it; both are copied record by
+// record, whatever chunk either falls in.
+TEST_F(ParallelEntitiesTest, AnOwnerCarriedIntoTheNextDefinitionIsCopiedAsOneRecordAtATime) {
+  tools::DrawingPlan plan;
+  plan.entityCount = 10;
+  plan.extraBlocks = 10;
+  plan.polylineBlocks = true;
+  plan.seed = 6;
+  for (int16_t version : {int16_t{2}, int16_t{4}}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    const std::string valid = made(plan, version);
+    const dmap::DrawingMap map = dmap::mapDrawing(valid);
+    const std::vector<dmap::EntitySpan>& r = map.definitionEntities;
+    std::size_t i = 0;
+    while (i + 2 < r.size() && !(r[i].type == 17 && r[i + 1].type == 13 && r[i + 2].type == 12)) ++i;
+    ASSERT_LT(i + 2, r.size()) << "no SEQEND right before an ENDBLK and a BLOCK";
+    const dmap::EntitySpan seqend = r[i], endblk = r[i + 1], block = r[i + 2];
+    std::string bytes = valid.substr(0, seqend.offset) + valid.substr(endblk.offset, endblk.length) +
+                        valid.substr(block.offset, block.length) +
+                        valid.substr(seqend.offset, seqend.length) +
+                        valid.substr(block.offset + block.length);
+    ASSERT_EQ(bytes.size(), valid.size());
+    const dmap::TableSpan* blocks = map.table(0);
+    ASSERT_NE(blocks, nullptr);
+    const uint32_t field = static_cast<uint32_t>(dwg::blockEntityOffsetAt(version));
+    bool moved = false;
+    for (int32_t k = 0; k < blocks->count; ++k) {
+      const uint32_t at = blocks->record(k) + field;
+      const uint32_t value = dmap::longAt(bytes, at);
+      if (map.blocksStart + (value & dwg::kBlockEntityOffsetMask) != block.offset) continue;
+      dmap::putLong(bytes, at, value - seqend.length);
+      moved = true;
+    }
+    ASSERT_TRUE(moved);
+    {
+      SCOPED_TRACE("in the table's order");
+      EXPECT_GT(expectSameCopies(bytes).definitions, 0);
+    }
+    // The definition taking the owner asked for first: the chunk's copy of it
+    // takes the owner, the copy record by record has none to take.
+    std::size_t opener = i;
+    while (opener > 0 && r[opener].type != 12) --opener;
+    const uint32_t from = r[opener].offset - map.blocksStart;
+    const uint32_t to = block.offset - seqend.length - map.blocksStart;
+    int32_t a = -1, b = -1;
+    for (int32_t k = 0; k < blocks->count; ++k) {
+      const uint32_t offset = dmap::longAt(bytes, blocks->record(k) + field) & dwg::kBlockEntityOffsetMask;
+      if (offset == from) a = k;
+      if (offset == to) b = k;
+    }
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const uint32_t atA = blocks->record(a) + field, atB = blocks->record(b) + field;
+    const uint32_t valueA = dmap::longAt(bytes, atA);
+    dmap::putLong(bytes, atA, dmap::longAt(bytes, atB));
+    dmap::putLong(bytes, atB, valueA);
+    SCOPED_TRACE("the two definitions exchanged in the table");
+    expectSameCopies(bytes);
+  }
+}
+
+// The xref path of a BLOCK is changed by the copy pass's rule: that definition is
+// copied record by record, whatever the copy ahead holds of it.
+TEST_F(ParallelEntitiesTest, AnXrefPathChangedByTheRulesIsCopiedChanged) {
+  settings_.examineXrefs = true;
+  options_.stripXrefPaths = true;
+  std::snprintf(options_.xrefPrefix, sizeof options_.xrefPrefix, "%s", "X:\\");
+  tools::DrawingPlan plan;
+  plan.entityCount = 10;
+  plan.extraBlocks = 20;
+  plan.seed = 4;
+  const std::string input = made(plan, 4);
+  ASSERT_NE(input.find("F:\\PROJ\\BASE.DWG"), std::string::npos);
+  const Most most = expectSameCopies(input);
+  EXPECT_GT(most.definitions, 0);
+  const Outcome ahead = copyWith(input, kSplits[0]);
+  EXPECT_NE(ahead.bytes.find("X:\\BASE"), std::string::npos);
+  EXPECT_EQ(ahead.bytes.find("F:\\PROJ\\BASE.DWG"), std::string::npos);
 }
 
 // Records of the given types and lengths, back to back (type byte, flags, length).
@@ -221,6 +420,15 @@ TEST(ChunkCutTest, CutsAfterWholeRecordsAndBeforeASequenceWherePossible) {
     EXPECT_EQ(dwg::format::cutChunk(bytes.data(), static_cast<uint32_t>(bytes.size()), false, final), 40u);
     EXPECT_TRUE(final);
   }
+  // In the block definitions the cut is made before the last BLOCK: each chunk
+  // then holds its definitions whole.
+  constexpr uint8_t kBlock = 12, kEndblk = 13;
+  const std::vector<uint8_t> definitions =
+      records({{kBlock, 30}, {kLine, 20}, {kEndblk, 12}, {kBlock, 30}, {kLine, 20}, {kEndblk, 12}});
+  EXPECT_EQ(dwg::format::cutChunk(definitions.data(), 110, false, final, true), 62u);
+  EXPECT_EQ(dwg::format::cutChunk(definitions.data(), 110, false, final), 92u);
+  EXPECT_EQ(dwg::format::cutChunk(definitions.data(), 124, false, final, true), 124u);
+  EXPECT_FALSE(final);
   std::vector<uint8_t> shortRecord = group;
   shortRecord[42] = 4;
   EXPECT_EQ(dwg::format::cutChunk(shortRecord.data(), static_cast<uint32_t>(shortRecord.size()), false, final), 40u);

@@ -74,7 +74,7 @@ bool copyRecord(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, uint32_t
   if (!decodeEntityRecord(fields, k.drawing, rules.inputVersion, k.entity, k.data, elevation))
     return false;
   const int32_t position = c.outputBase + static_cast<int32_t>(c.written);
-  const EntityEncoding how{rules.outputVersion, rules.handlesEnabled, false, position,
+  const EntityEncoding how{rules.outputVersion, rules.handlesEnabled, rules.blockDefinitions, position,
                            k.extendedData, extendedLength};
   WriteCursor out(c.output.data() + c.written, kWriteBufferSize);
   if (!encodeEntityRecord(out, k.drawing, how, k.entity, k.data)) return false;
@@ -98,10 +98,19 @@ CarriedState stateOf(const ChunkCodec& k) {
           k.drawing.entityWriter.ownerAddress};
 }
 
+RecordMark markOf(const ChunkCodec& k, uint32_t input, uint32_t output) {
+  const EntityRecord& e = k.entity;
+  const CarriedState after = stateOf(k);
+  return {input, output, e.type,
+          e.type == kBlock && !e.erased && k.data.block.xrefPath[0] != '\0',
+          after.readerPending == 0 && after.writerPending == 0};
+}
+
 void copyRecords(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, CarriedState state) {
   EntityReaderState& r = k.drawing.entityReader;
-  r.inBlockDefinitions = 0;
-  k.drawing.out.writingBlockDefinitions = 0;
+  r.inBlockDefinitions = rules.blockDefinitions ? 1 : 0;
+  k.drawing.out.writingBlockDefinitions = rules.blockDefinitions ? 1 : 0;
+  k.drawing.out.blocksStart = 0;
   setState(k, state);
   c.end = ChunkEnd::Complete;
   while (c.consumed < c.length) {
@@ -120,6 +129,7 @@ void copyRecords(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, Carried
       c.end = ChunkEnd::Stopped;
       break;
     }
+    if (rules.blockDefinitions) c.marks.push_back(markOf(k, c.consumed, written));
     c.consumed += length;
   }
   c.carried = stateOf(k);
@@ -127,9 +137,10 @@ void copyRecords(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, Carried
 
 }  // namespace
 
-uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final) {
+uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final, bool beforeBlock) {
   uint32_t offset = 0;
   uint32_t cut = 0;
+  uint32_t blockCut = 0;
   final = false;
   while (offset + kFixedSize <= n) {
     const uint8_t* b = bytes + offset;
@@ -140,6 +151,7 @@ uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final) {
       return offset;
     }
     if (!continuesSequence(type)) cut = offset;
+    if (beforeBlock && type == kBlock) blockCut = offset;
     if (length > n - offset) break;
     offset += length;
   }
@@ -147,6 +159,7 @@ uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final) {
     final = last;
     return offset;
   }
+  if (blockCut != 0) return blockCut;
   return cut != 0 ? cut : offset;
 }
 
@@ -154,14 +167,16 @@ void copyChunk(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, CarriedSt
   const uint32_t consumed = c.consumed;
   const uint32_t written = c.written;
   const std::size_t fixes = c.fixes.size();
+  const std::size_t marks = c.marks.size();
   try {
     copyRecords(k, rules, c, state);
   } catch (...) {
-    // Only the list of owner addresses can fail to grow (memory): the chunk then
-    // stops where it began, and its records are copied one at a time.
+    // Only the lists of owner addresses and marks can fail to grow (memory): the
+    // chunk then stops where it began, and its records are copied one at a time.
     c.consumed = consumed;
     c.written = written;
     c.fixes.resize(fixes);
+    c.marks.resize(marks);
     c.end = ChunkEnd::Stopped;
     c.carried = state;
   }
@@ -170,17 +185,19 @@ void copyChunk(ChunkCodec& k, const ChunkRules& rules, EntityChunk& c, CarriedSt
 void placeChunk(EntityChunk& c, int32_t outputPosition, int16_t outputVersion) {
   const uint32_t shift = static_cast<uint32_t>(outputPosition) - static_cast<uint32_t>(c.outputBase);
   if (shift == 0) return;
-  for (const OwnerAddressFix& f : c.fixes) {
-    uint8_t* word = c.output.data() + f.at;
-    storeLittle(word, static_cast<uint32_t>(loadLittle<uint32_t>(word) + shift));
-    if (outputVersion != AC1009) continue;
-    uint8_t* record = c.output.data() + f.recordStart;
-    storeLittle(record + f.recordLength - kCrcSize,
-                crc16(kCrcSeed, record, f.recordLength - kCrcSize));
-  }
+  for (const OwnerAddressFix& f : c.fixes) moveOwnerAddress(c, f, shift, outputVersion);
   if (c.carried.writerPending != 0)
     c.carried.ownerAddress = static_cast<int32_t>(static_cast<uint32_t>(c.carried.ownerAddress) + shift);
   c.outputBase = outputPosition;
+}
+
+void moveOwnerAddress(EntityChunk& c, const OwnerAddressFix& f, uint32_t shift,
+                      int16_t outputVersion) {
+  uint8_t* word = c.output.data() + f.at;
+  storeLittle(word, static_cast<uint32_t>(loadLittle<uint32_t>(word) + shift));
+  if (outputVersion != AC1009) return;
+  uint8_t* record = c.output.data() + f.recordStart;
+  storeLittle(record + f.recordLength - kCrcSize, crc16(kCrcSeed, record, f.recordLength - kCrcSize));
 }
 
 }  // namespace dwg::format

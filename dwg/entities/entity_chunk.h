@@ -50,11 +50,30 @@ enum class ChunkEnd : uint8_t {
   Stopped,     // a record that is left to the drawings' reader and writer
 };
 
+// The smallest chunk: a few records.
+constexpr uint32_t kSmallestChunk = 64;
+
 // The versions and the rules of one copy, the same for every chunk.
 struct ChunkRules {
   int16_t inputVersion;
   int16_t outputVersion;
   bool handlesEnabled;
+  // Records of the block-definitions section: read and written as inside it, each
+  // record's place kept in the chunk's marks, owner addresses relative to the
+  // section's start (the chunk's output taken to start there).
+  bool blockDefinitions = false;
+};
+
+// A record copied from the block-definitions section: its offsets in the chunk's
+// input and output bytes, its type, whether it is a BLOCK that names an xref (not
+// erased, with a path: the copy pass may change that path), and whether nothing is
+// carried over after it.
+struct RecordMark {
+  uint32_t input;
+  uint32_t output;
+  uint8_t type;
+  bool namesXref;
+  bool nothingCarried;
 };
 
 struct EntityChunk {
@@ -73,6 +92,8 @@ struct EntityChunk {
   CarriedState start;
   CarriedState carried;
   std::vector<OwnerAddressFix> fixes;
+  // One mark per record copied, for the block-definitions section only.
+  std::vector<RecordMark> marks;
 };
 
 // The records of one copying thread: a drawing record whose reader and writer
@@ -89,7 +110,9 @@ struct ChunkCodec {
 // ATTRIB or SEQEND continues a sequence), so that what one chunk carries over to
 // the next is, almost always, nothing. `final` is set when the records end inside
 // the bytes (an end marker, a jump, a code or length that is no record's) or the bytes are the section's last (`last`).
-uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final);
+// With `beforeBlock` the cut is made before the last BLOCK where there is one, so
+// that a chunk of block definitions holds its definitions whole.
+uint32_t cutChunk(const uint8_t* bytes, uint32_t n, bool last, bool& final, bool beforeBlock = false);
 
 // Copies the chunk's records from input offset `consumed` with `state` carried in,
 // appending to the output after `written`; sets end, consumed, carried and fixes.
@@ -100,5 +123,9 @@ void copyChunk(ChunkCodec& codec, const ChunkRules& rules, EntityChunk& chunk,
 // Puts the chunk's owner addresses at the output position where its bytes go
 // (their position less outputBase is added) and seals each such record again.
 void placeChunk(EntityChunk& chunk, int32_t outputPosition, int16_t outputVersion);
+
+// Adds `shift` to one owner address of the chunk's output and seals its record again.
+void moveOwnerAddress(EntityChunk& chunk, const OwnerAddressFix& fix, uint32_t shift,
+                      int16_t outputVersion);
 
 }  // namespace dwg::format

@@ -34,16 +34,6 @@ namespace {
 using namespace entity;
 
 constexpr int kMostThreads = 7;
-// The smallest chunk: a few records.
-constexpr uint32_t kSmallestChunk = 64;
-
-// The copying threads: as set, else one fewer than the processors this process
-// may use, at most kMostThreads (beyond them the calling thread, which reads and
-// writes every byte, is what the copy waits for).
-int threadCount(const ParallelEntities& how) {
-  if (how.threads > 0) return how.threads;
-  return std::min(platform::processorCount() - 1, kMostThreads);
-}
 
 enum class Taken : uint8_t { Continue, Ended, Refused };
 
@@ -190,14 +180,7 @@ class SectionCopy {
 // A DWG input whose reader stands at the start of its entities section, fresh, and
 // a DWG output whose writer is at its entities, with a section worth the threads.
 bool eligible(const DrawingRecord& in, const DrawingRecord& out, const ParallelEntities& how) {
-  const SharedRecords* L = in.shared;
-  if (in.format != 0 || out.format != 0 || !in.input || !in.info || !out.info || !out.out.file ||
-      !L || !L->header)
-    return false;
-  // The extended data of an "AC1009" drawing passes through both buffers.
-  if ((in.info->version == AC1009 && !L->inputExtendedData) ||
-      (out.info->writeVersion == AC1009 && !L->outputExtendedData))
-    return false;
+  if (!chunksCanCopy(in, out)) return false;
   const EntityReaderState& r = in.entityReader;
   const int32_t start = in.dir.entitiesStart;
   if (r.inBlockDefinitions || r.stopped || r.ownerPending != 0 || r.resumePosition != start ||
@@ -210,11 +193,28 @@ bool eligible(const DrawingRecord& in, const DrawingRecord& out, const ParallelE
 
 }  // namespace
 
+// Beyond kMostThreads the calling thread, which reads and writes every byte, is
+// what the copy waits for.
+int copyingThreads(const ParallelEntities& how) {
+  if (how.threads > 0) return how.threads;
+  return std::min(platform::processorCount() - 1, kMostThreads);
+}
+
+bool chunksCanCopy(const DrawingRecord& in, const DrawingRecord& out) {
+  const SharedRecords* L = in.shared;
+  if (in.format != 0 || out.format != 0 || !in.input || !in.info || !out.info || !out.out.file ||
+      !L || !L->header)
+    return false;
+  // The extended data of an "AC1009" drawing passes through both buffers.
+  return !(in.info->version == AC1009 && !L->inputExtendedData) &&
+         !(out.info->writeVersion == AC1009 && !L->outputExtendedData);
+}
+
 int16_t copyEntitiesInParallel(DrawingRecord& in, DrawingRecord& out, const ParallelEntities& how,
                                bool (*keepGoing)(), int32_t& chunks) {
   chunks = 0;
   if (!eligible(in, out, how)) return 1;
-  const int threadsWanted = threadCount(how);
+  const int threadsWanted = copyingThreads(how);
   if (threadsWanted < 1) return 1;
   const uint32_t chunkBytes = std::max(how.chunkBytes, kSmallestChunk);
   const ChunkRules rules{in.info->version, out.info->writeVersion, in.shared->header->handlesEnabled != 0};

@@ -12,6 +12,14 @@
 
 namespace dwg::format {
 
+// The copying threads for the settings: as set, else one fewer than the
+// processors this process may use, at most seven.
+int copyingThreads(const ParallelEntities& how);
+
+// A DWG input and a DWG output whose records can be copied in chunks: open, with
+// the extended-data buffers an "AC1009" drawing needs.
+bool chunksCanCopy(const DrawingRecord& in, const DrawingRecord& out);
+
 // dwg::copyEntitiesInParallel on the drawings' records: copies nothing unless the
 // drawings are a DWG input whose reader stands fresh at the start of its entities
 // section and a DWG output whose writer is at its entities, with a section of at

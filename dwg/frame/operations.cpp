@@ -77,10 +77,12 @@ ParallelEntities& parallelSettings() {
   return how;
 }
 int32_t gParallelChunks = 0;
+int32_t gDefinitionsAhead = 0;
 }  // namespace
 void setParallelEntities(const ParallelEntities& how) {
   parallelSettings() = how;
   gParallelChunks = 0;
+  gDefinitionsAhead = 0;
 }
 ParallelEntities parallelEntities() { return parallelSettings(); }
 int32_t lastParallelChunks() { return gParallelChunks; }
@@ -92,6 +94,20 @@ int16_t copyEntitiesInParallel(DrawingHandle in, DrawingHandle out, bool (*keepG
   return format::copyEntitiesInParallel(*input, *output, parallelSettings(), keepGoing,
                                         gParallelChunks);
 }
+void beginBlockDefinitionsAhead(DrawingHandle in, DrawingHandle out) {
+  gDefinitionsAhead = 0;
+  DrawingRecord* input = drawingRecord(in);
+  DrawingRecord* output = drawingRecord(out);
+  if (input && output && input != output)
+    format::beginBlockDefinitionsAhead(*input, *output, parallelSettings());
+}
+int16_t copyBlockDefinitionAhead(DrawingHandle in, DrawingHandle out) {
+  DrawingRecord* input = drawingRecord(in);
+  DrawingRecord* output = drawingRecord(out);
+  return input && output ? format::copyBlockDefinitionAhead(*input, *output) : 0;
+}
+void endBlockDefinitionsAhead() { gDefinitionsAhead = format::endBlockDefinitionsAhead(); }
+int32_t lastDefinitionsAhead() { return gDefinitionsAhead; }
 int32_t outputPosition(DrawingHandle h) {
   DrawingRecord* d = drawingRecord(h);
   return d && d->out.file ? outputTell(*d) : -1;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "blocks/blocks.h"
+#include "blocks/parallel_blocks.h"
 #include "drawing/drawing_record.h"
 #include "entities/entities.h"
 #include "entities/parallel_entities.h"

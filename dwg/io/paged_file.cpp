@@ -233,6 +233,18 @@ uint32_t pagedReadBytes(void* buffer, uint32_t size, PagedFile* file) {
   return size - remaining;
 }
 
+uint32_t pagedReadAt(PagedFile* file, int32_t position, void* buffer, uint32_t size) {
+  if (!file || file->handle == -1 || position < 0) return 0;
+  PagedFile& f = *file;
+  if (!platform::seekHandle(f.handle, position)) {
+    f.diskPosition = -1;
+    return 0;
+  }
+  const int32_t got = platform::readHandle(f.handle, buffer, size);
+  f.diskPosition = got >= 0 ? position + got : -1;
+  return got > 0 ? static_cast<uint32_t>(got) : 0;
+}
+
 uint16_t pagedRead(void* buffer, uint16_t size, uint16_t count, PagedFile* file) {
   pagedReadBytes(buffer, static_cast<uint32_t>(size) * count, file);
   return count;

@@ -52,6 +52,10 @@ int16_t pagePoolPageCount();
 PagedFile* pagedOpen(const char* path, const char* mode);
 int pagedClose(PagedFile* file);
 int pagedSeek(PagedFile* file, int32_t offset, int whence);
+// Reads up to `size` bytes at `position` straight from the file, past the pages:
+// they and the file's own position are left as they are (a read of 64 KiB or more
+// passes by the handle's read buffer too). Returns the bytes read.
+uint32_t pagedReadAt(PagedFile* file, int32_t position, void* buffer, uint32_t size);
 uint16_t pagedRead(void* buffer, uint16_t size, uint16_t count, PagedFile* file);
 // Like pagedRead, but returns the number of bytes that came.
 uint32_t pagedReadBytes(void* buffer, uint32_t size, PagedFile* file);

@@ -352,7 +352,11 @@ class Maker {
     }
     for (int32_t i = 0; i < plan_.extraBlocks && ok_; ++i) {
       openDefinition(blockCount() + i);
-      line();
+      if (plan_.polylineBlocks) {
+        polyline(3);
+      } else {
+        line();
+      }
       closeDefinition();
     }
   }

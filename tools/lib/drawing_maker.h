@@ -23,6 +23,9 @@ struct DrawingPlan {
   // Entities mostly of the smallest records: lines, points and polylines of many
   // vertices.
   bool smallRecords = false;
+  // Each extra block definition holds a polyline of a few vertices (closed by its
+  // SEQEND) in place of its line.
+  bool polylineBlocks = false;
   std::string output;        // DOS name (a host path works as a name on drive C:)
 };
 
