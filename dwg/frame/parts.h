@@ -12,9 +12,9 @@
 #include <cstdint>
 
 #include "blocks/blocks.h"
-#include "blocks/parallel_blocks.h"
 #include "drawing/drawing_record.h"
 #include "entities/entities.h"
+#include "entities/parallel_blocks.h"
 #include "entities/parallel_entities.h"
 #include "header/header.h"
 #include "tables/tables.h"

@@ -1,4 +1,4 @@
-// The block definitions copied ahead on several processors (blocks/parallel_blocks.h).
+// The block definitions copied ahead on several processors (entities/parallel_blocks.h).
 //
 // The section is read from its start in chunks cut before a BLOCK, so that a
 // chunk holds its definitions whole, and every chunk is copied as if nothing were
@@ -12,7 +12,7 @@
 // owner addresses of its SEQENDs, which are moved to where the bytes land. A
 // definition asked for before one already passed ends the copy ahead: the rest
 // is copied record by record.
-#include "blocks/parallel_blocks.h"
+#include "entities/parallel_blocks.h"
 
 #include <algorithm>
 #include <limits>
