@@ -43,19 +43,44 @@ int openRead(const char* dosName) {
 
 namespace {
 
-// Reads of a handle go through a buffer of 64 KiB filled by one pread, so the
+// Reads of a handle go through buffers of 64 KiB, each filled by one pread, so the
 // paged reader's many small reads (4 KiB pages, one after the other) cost few
-// system calls. A read reaching past the buffered bytes asks the system again, so
-// a file that grows is seen; bytes already buffered are not read again while
-// the position stays within them, as with the pages of the paged reader itself.
-// The handle's own file offset is not used: positions are kept here.
+// system calls. There are two, so that reading that goes back and forth between
+// two parts of a file (a table and the records it points to) keeps both at hand;
+// a miss refills the one used least lately. A read reaching past the buffered
+// bytes asks the system again, so a file that grows is seen; bytes already
+// buffered are not read again while the position stays within them, as with the
+// pages of the paged reader itself. The handle's own file offset is not used:
+// positions are kept here.
 constexpr uint32_t kReadBufferSize = 64 * 1024;
+constexpr int kReadBuffers = 2;
+
+struct ReadBuffer {
+  int64_t start = 0;
+  uint32_t length = 0;
+  uint64_t used = 0;  // the reader's use count at its last use
+  std::unique_ptr<char[]> bytes;
+};
 
 struct HandleReader {
   int64_t position = 0;
-  int64_t bufferStart = 0;
-  uint32_t buffered = 0;
-  std::unique_ptr<char[]> buffer;
+  uint64_t uses = 0;
+  ReadBuffer buffers[kReadBuffers];
+
+  // The buffer that holds the byte at the position, or null.
+  ReadBuffer* holding() {
+    for (ReadBuffer& b : buffers) {
+      const int64_t offset = position - b.start;
+      if (offset >= 0 && offset < b.length) return &b;
+    }
+    return nullptr;
+  }
+  ReadBuffer& leastUsed() {
+    ReadBuffer* pick = &buffers[0];
+    for (ReadBuffer& b : buffers)
+      if (b.used < pick->used) pick = &b;
+    return *pick;
+  }
 };
 
 std::unordered_map<int, HandleReader>& readers() {
@@ -94,10 +119,11 @@ int32_t readHandle(int handle, void* buffer, uint32_t size) {
   auto* bytes = static_cast<char*>(buffer);
   uint32_t done = 0;
   while (done < size) {
-    const int64_t offset = r.position - r.bufferStart;
-    if (offset >= 0 && offset < r.buffered) {
-      const uint32_t part = std::min(size - done, static_cast<uint32_t>(r.buffered - offset));
-      std::memcpy(bytes + done, r.buffer.get() + offset, part);
+    if (ReadBuffer* b = r.holding()) {
+      const int64_t offset = r.position - b->start;
+      const uint32_t part = std::min(size - done, static_cast<uint32_t>(b->length - offset));
+      std::memcpy(bytes + done, b->bytes.get() + offset, part);
+      b->used = ++r.uses;
       done += part;
       r.position += part;
       continue;
@@ -110,10 +136,12 @@ int32_t readHandle(int handle, void* buffer, uint32_t size) {
       r.position += got;
       break;
     }
-    if (!r.buffer) r.buffer.reset(new char[kReadBufferSize]);
-    const int64_t got = readAt(handle, r.buffer.get(), kReadBufferSize, r.position);
-    r.bufferStart = r.position;
-    r.buffered = got > 0 ? static_cast<uint32_t>(got) : 0;
+    ReadBuffer& b = r.leastUsed();
+    if (!b.bytes) b.bytes.reset(new char[kReadBufferSize]);
+    const int64_t got = readAt(handle, b.bytes.get(), kReadBufferSize, r.position);
+    b.start = r.position;
+    b.length = got > 0 ? static_cast<uint32_t>(got) : 0;
+    b.used = ++r.uses;
     if (got < 0) return -1;
     if (got == 0) break;
   }
