@@ -1,11 +1,13 @@
 // The block definitions copied ahead on several processors (entities/parallel_blocks.h).
 //
 // The section is read from its start in chunks cut before a BLOCK, so that a
-// chunk holds its definitions whole, and every chunk is copied as if nothing were
+// chunk holds its definitions whole, straight from the file (past the pages the
+// BLOCK table is read through), and every chunk is copied as if nothing were
 // carried into it, with a mark for each record. The copy pass asks for the
 // definitions in the order of the BLOCK table; as long as that order is the
 // section's, each definition asked for is found at a mark of the chunk in hand
-// or of one of the next chunks (those passed are copied again for the next ones).
+// or of one of the next chunks (a chunk passed is given back for the section's
+// next bytes).
 // A definition is taken only when what the reader and writer carry into it is
 // nothing, as the chunk assumed, and nothing is carried out of it: then its
 // records' copy is the one the record-by-record copy would make, but for the
