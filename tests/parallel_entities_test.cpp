@@ -1,9 +1,12 @@
-// The entities section copied on several processors, in process: with chunks of
-// a few records up to a few KB, on one to four copying threads, every drawing
-// (every version, the smallest records, many block definitions, the samples)
-// gives the copy that the records copied one at a time give, byte for byte; a
-// drawing damaged anywhere in its entities gives the same outcome and the same
-// damage report. The cutting of the chunks on its own, on records built here.
+// The entities section and the block definitions copied on several processors,
+// in process: with chunks of a few records up to a few KB, on one to four copying
+// threads, every drawing (every version, the smallest records, many block
+// definitions of lines or polylines, the samples) gives the copy that the records
+// copied one at a time give, byte for byte; so do definitions out of the table's
+// order, an owner carried from one definition into the next and an xref path the
+// rules change; a drawing damaged anywhere in its entities or its definitions gives
+// the same outcome and the same damage report. The cutting of the chunks on its
+// own, on records built here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
