@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -196,17 +195,38 @@ TEST_F(ParallelEntitiesTest, DamageAnywhereInTheEntitiesIsReportedAsOneRecordAtA
   }
 }
 
+// A small drawing whose extra block definitions each hold a polyline.
+tools::DrawingPlan polylineBlocks(int32_t extraBlocks, uint64_t seed) {
+  tools::DrawingPlan plan;
+  plan.entityCount = 10;
+  plan.extraBlocks = extraBlocks;
+  plan.polylineBlocks = true;
+  plan.seed = seed;
+  return plan;
+}
+
+// The BLOCK records of a drawing's bytes: where record i starts, and where its
+// definition's offset lies.
+struct BlockRecords {
+  const dmap::TableSpan& span;
+  uint32_t field;
+  uint32_t recordAt(int32_t i) const { return span.record(i); }
+  uint32_t offsetAt(int32_t i) const { return span.record(i) + field; }
+};
+
+void swapLongs(std::string& b, uint32_t x, uint32_t y) {
+  const uint32_t kept = dmap::longAt(b, x);
+  dmap::putLong(b, x, dmap::longAt(b, y));
+  dmap::putLong(b, y, kept);
+}
+
 // Each record of the block definitions damaged in turn, or cut out (so that a
 // definition loses its BLOCK, its ENDBLK, or the SEQEND that closes a polyline,
 // whose owner is then carried on into the next definitions): the
 // definitions copied ahead stop short of what the copy record by record would
 // meet otherwise, and the outcome is the same.
 TEST_F(ParallelEntitiesTest, DamageAnywhereInTheBlockDefinitionsIsReportedAsOneRecordAtATime) {
-  tools::DrawingPlan plan;
-  plan.entityCount = 10;
-  plan.extraBlocks = 3;
-  plan.polylineBlocks = true;
-  plan.seed = 5;
+  const tools::DrawingPlan plan = polylineBlocks(3, 5);
   for (int16_t version : {int16_t{2}, int16_t{4}}) {
     const std::string valid = made(plan, version);
     const dmap::DrawingMap map = dmap::mapDrawing(valid);
@@ -238,51 +258,38 @@ TEST_F(ParallelEntitiesTest, DamageAnywhereInTheBlockDefinitionsIsReportedAsOneR
 // copy than in the chunks (their owner addresses move). A definition met after
 // one beyond it is copied record by record.
 TEST_F(ParallelEntitiesTest, DefinitionsInAnotherOrderOrErasedCopyAsOneRecordAtATime) {
-  tools::DrawingPlan plan;
-  plan.entityCount = 10;
-  plan.extraBlocks = 30;
-  plan.polylineBlocks = true;
-  plan.seed = 9;
+  const tools::DrawingPlan plan = polylineBlocks(30, 9);
+  const struct {
+    const char* name;
+    void (*reorder)(std::string&, const BlockRecords&);
+  } kOrders[] = {
+      {"two exchanged",
+       [](std::string& b, const BlockRecords& r) { swapLongs(b, r.offsetAt(8), r.offsetAt(20)); }},
+      {"one sharing the definition before it",
+       [](std::string& b, const BlockRecords& r) {
+         dmap::putLong(b, r.offsetAt(12), dmap::longAt(b, r.offsetAt(11)));
+       }},
+      {"the first erased (a placeholder written in its place)",
+       [](std::string& b, const BlockRecords& r) {
+         b[r.recordAt(0)] = static_cast<char>(b[r.recordAt(0)] | 0x80);
+       }},
+      {"all in reverse",
+       [](std::string& b, const BlockRecords& r) {
+         const int32_t n = r.span.count;
+         for (int32_t i = 0; i < n / 2; ++i) swapLongs(b, r.offsetAt(i), r.offsetAt(n - 1 - i));
+       }},
+  };
   for (int16_t version : {int16_t{2}, int16_t{4}}) {
     const std::string valid = made(plan, version);
     const dmap::DrawingMap map = dmap::mapDrawing(valid);
     const dmap::TableSpan* blocks = map.table(0);
     ASSERT_NE(blocks, nullptr);
     ASSERT_GT(blocks->count, 30);
-    const uint32_t field = static_cast<uint32_t>(dwg::blockEntityOffsetAt(version));
-    auto offsetAt = [&](int32_t i) { return blocks->record(i) + field; };
-    const struct {
-      const char* name;
-      void (*reorder)(std::string&, int32_t, const std::function<uint32_t(int32_t)>&);
-    } kOrders[] = {
-        {"two exchanged",
-         [](std::string& b, int32_t, const std::function<uint32_t(int32_t)>& at) {
-           const uint32_t a = dmap::longAt(b, at(8));
-           dmap::putLong(b, at(8), dmap::longAt(b, at(20)));
-           dmap::putLong(b, at(20), a);
-         }},
-        {"one sharing the definition before it",
-         [](std::string& b, int32_t, const std::function<uint32_t(int32_t)>& at) {
-           dmap::putLong(b, at(12), dmap::longAt(b, at(11)));
-         }},
-        {"the first erased (a placeholder written in its place)",
-         [](std::string& b, int32_t, const std::function<uint32_t(int32_t)>& at) {
-           const uint32_t flag = at(0) - static_cast<uint32_t>(dwg::blockEntityOffsetAt(4));
-           b[flag] = static_cast<char>(b[flag] | 0x80);
-         }},
-        {"all in reverse",
-         [](std::string& b, int32_t n, const std::function<uint32_t(int32_t)>& at) {
-           for (int32_t i = 0; i < n / 2; ++i) {
-             const uint32_t a = dmap::longAt(b, at(i));
-             dmap::putLong(b, at(i), dmap::longAt(b, at(n - 1 - i)));
-             dmap::putLong(b, at(n - 1 - i), a);
-           }
-         }},
-    };
+    const BlockRecords records{*blocks, static_cast<uint32_t>(dwg::blockEntityOffsetAt(version))};
     for (const auto& order : kOrders) {
       SCOPED_TRACE(std::string(order.name) + ", version " + std::to_string(version));
       std::string bytes = valid;
-      order.reorder(bytes, blocks->count, offsetAt);
+      order.reorder(bytes, records);
       ASSERT_NE(bytes, valid);
       const Most most = expectSameCopies(bytes);
       EXPECT_GT(most.definitions, 0);
@@ -295,11 +302,7 @@ TEST_F(ParallelEntitiesTest, DefinitionsInAnotherOrderOrErasedCopyAsOneRecordAtA
 // definition into the next, where the SEQEND takes it; both are copied record by
 // record, whatever chunk either falls in.
 TEST_F(ParallelEntitiesTest, AnOwnerCarriedIntoTheNextDefinitionIsCopiedAsOneRecordAtATime) {
-  tools::DrawingPlan plan;
-  plan.entityCount = 10;
-  plan.extraBlocks = 10;
-  plan.polylineBlocks = true;
-  plan.seed = 6;
+  const tools::DrawingPlan plan = polylineBlocks(10, 6);
   for (int16_t version : {int16_t{2}, int16_t{4}}) {
     SCOPED_TRACE("version " + std::to_string(version));
     const std::string valid = made(plan, version);
@@ -316,10 +319,10 @@ TEST_F(ParallelEntitiesTest, AnOwnerCarriedIntoTheNextDefinitionIsCopiedAsOneRec
     ASSERT_EQ(bytes.size(), valid.size());
     const dmap::TableSpan* blocks = map.table(0);
     ASSERT_NE(blocks, nullptr);
-    const uint32_t field = static_cast<uint32_t>(dwg::blockEntityOffsetAt(version));
+    const BlockRecords records{*blocks, static_cast<uint32_t>(dwg::blockEntityOffsetAt(version))};
     bool moved = false;
     for (int32_t k = 0; k < blocks->count; ++k) {
-      const uint32_t at = blocks->record(k) + field;
+      const uint32_t at = records.offsetAt(k);
       const uint32_t value = dmap::longAt(bytes, at);
       if (map.blocksStart + (value & dwg::kBlockEntityOffsetMask) != block.offset) continue;
       dmap::putLong(bytes, at, value - seqend.length);
@@ -338,16 +341,13 @@ TEST_F(ParallelEntitiesTest, AnOwnerCarriedIntoTheNextDefinitionIsCopiedAsOneRec
     const uint32_t to = block.offset - seqend.length - map.blocksStart;
     int32_t a = -1, b = -1;
     for (int32_t k = 0; k < blocks->count; ++k) {
-      const uint32_t offset = dmap::longAt(bytes, blocks->record(k) + field) & dwg::kBlockEntityOffsetMask;
+      const uint32_t offset = dmap::longAt(bytes, records.offsetAt(k)) & dwg::kBlockEntityOffsetMask;
       if (offset == from) a = k;
       if (offset == to) b = k;
     }
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    const uint32_t atA = blocks->record(a) + field, atB = blocks->record(b) + field;
-    const uint32_t valueA = dmap::longAt(bytes, atA);
-    dmap::putLong(bytes, atA, dmap::longAt(bytes, atB));
-    dmap::putLong(bytes, atB, valueA);
+    swapLongs(bytes, records.offsetAt(a), records.offsetAt(b));
     SCOPED_TRACE("the two definitions exchanged in the table");
     expectSameCopies(bytes);
   }
