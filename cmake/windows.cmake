@@ -66,15 +66,30 @@ set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all)
 add_test(NAME WindowsHost.WinePrefix COMMAND wineboot --init)
 set_tests_properties(WindowsHost.WinePrefix PROPERTIES
   ENVIRONMENT "${wine_environment}" FIXTURES_SETUP wine TIMEOUT 300)
-# The whole test program in two runs side by side, each with half of the tests
-# (GoogleTest's shards): each start of a program under wine costs about a second,
-# a test per start would cost minutes on two cores, and one run would keep one
-# core idle. GoogleTest's summary names every failed and every skipped test
-# (with its reason above it).
-foreach(shard 0 1)
-  add_test(NAME WindowsTests.UnderWine.Half${shard} COMMAND talviren_windows_tests)
-  set_tests_properties(WindowsTests.UnderWine.Half${shard} PROPERTIES
-    ENVIRONMENT "${wine_environment};GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=${shard}"
+# The whole test program in runs side by side: each start of a program under
+# wine costs about a second, so a test per start would cost minutes on two
+# cores. The two sweeps of damage through the copies on several processors
+# (about a minute each under wine) run each on its own; the other tests run in
+# three parts (GoogleTest's shards), so that no run waits long for the slowest.
+# GoogleTest's summary names every failed and every skipped test (with its
+# reason above it).
+set(wine_own_runs
+  ParallelEntitiesTest.DamageAnywhereInTheEntitiesIsReportedAsOneRecordAtATime
+  ParallelEntitiesTest.DamageAnywhereInTheBlockDefinitionsIsReportedAsOneRecordAtATime)
+list(JOIN wine_own_runs ":" wine_others)
+foreach(name ${wine_own_runs})
+  add_test(NAME WindowsTests.UnderWine.${name} COMMAND talviren_windows_tests --gtest_filter=${name})
+  # Passed only when that one test ran and passed (a name that names no test
+  # runs nothing, which GoogleTest counts as success).
+  set_tests_properties(WindowsTests.UnderWine.${name} PROPERTIES
+    ENVIRONMENT "${wine_environment}" FIXTURES_REQUIRED wine TIMEOUT 600
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+endforeach()
+foreach(shard 0 1 2)
+  add_test(NAME WindowsTests.UnderWine.Part${shard}
+    COMMAND talviren_windows_tests --gtest_filter=-${wine_others})
+  set_tests_properties(WindowsTests.UnderWine.Part${shard} PROPERTIES
+    ENVIRONMENT "${wine_environment};GTEST_TOTAL_SHARDS=3;GTEST_SHARD_INDEX=${shard}"
     FIXTURES_REQUIRED wine TIMEOUT 600)
 endforeach()
 
