@@ -225,9 +225,11 @@ parallel_check=$(same_drawings)
 
 echo "(d) the references report of the folder, $archive_runs runs ..."
 rm -f d.*
+# Status 1 only says that some font or xref is missing, as in these drawings;
+# 2 and above are failures.
 refs_run() {
   settle
-  timed "$1" sh -c "\"$refs\" --csv src/archive >$work/d.csv"
+  timed "$1" sh -c "\"$refs\" --csv src/archive >$work/d.csv; [ \$? -le 1 ]"
 }
 for _ in $(seq "$archive_runs"); do
   rm -rf run && mkdir run && settle
