@@ -103,10 +103,12 @@
 //   again at most once a second: until then a change by another program may go
 //   unseen, which costs nothing to runs on separate drawings (each looks up only
 //   its own drawings' names) and otherwise makes a step fail safely (a file not
-//   found, a rename or link refused because the target exists). Directory search
-//   always reads the directory. After `shareFolders` (a process whose worker
-//   processes change its folders, each on drawings of its own) every folder is
-//   busy from the first change by another program.
+//   found, a rename or link refused because the target exists). A look-up there
+//   is answered by the recent listing whenever it holds the name (its exact
+//   spelling first); only a name it does not hold is looked for on the disk as
+//   spelled. Directory search always reads the directory. After `shareFolders`
+//   (a process whose worker processes change its folders, each on drawings of its
+//   own) every folder is busy from the first change by another program.
 // - `syncFile` fsyncs the file and then its directory; a descriptor that cannot be
 //   synced by nature (EINVAL: a pipe, a device, a file system without sync; EROFS
 //   on a device or pipe) counts as synced. EROFS on a regular file or a folder (a

@@ -186,20 +186,30 @@ std::string resolveExisting(const char* dosName) {
     return {};
   }
   // A listing kept of the directory as it is answers on its own (its exact
-  // spelling first); otherwise an entry spelled exactly as asked wins without
-  // reading the directory, then the listing answers (a busy folder's recent
-  // one, as stamped before the probe, or a fresh reading).
+  // spelling first). A busy folder's recent listing answers for every name it
+  // holds: trying the spelling as given first would cost a look-up that fails
+  // wherever the host spells the name otherwise (upper-case DOS names of
+  // lower-case files), and on some file systems each such look-up waits for the
+  // folder's lock, which the other processes changing the folder keep taking.
+  // Otherwise an entry spelled exactly as asked wins without reading the
+  // directory, then the listing answers (the busy folder's recent one, or a
+  // fresh reading).
   bool current = false;
   const resolve::Listing* kept = resolve::keptListing(located.dir, current);
-  if (kept != nullptr && current) {
+  if (kept != nullptr) {
     const std::string* match = resolve::matchEntry(*kept, located.last, resolve::Want::anything);
-    if (match == nullptr) noteError(ENOENT);
-    return match ? host::join(located.dir, *match) : std::string();
+    if (match != nullptr) return host::join(located.dir, *match);
+    if (current) {
+      noteError(ENOENT);
+      return {};
+    }
   }
   const std::string exact = host::join(located.dir, located.last);
   if (host::kindOf(exact) != host::Kind::missing) return host::joinStored(located.dir, located.last);
-  const std::string* match = resolve::matchEntry(kept ? *kept : resolve::listing(located.dir),
-                                                 located.last, resolve::Want::anything);
+  // The busy folder's recent listing has already been asked.
+  const std::string* match =
+      kept ? nullptr : resolve::matchEntry(resolve::listing(located.dir), located.last,
+                                           resolve::Want::anything);
   if (match == nullptr) {
     noteError(ENOENT);
     return {};
