@@ -191,9 +191,9 @@ std::string resolveExisting(const char* dosName) {
   // wherever the host spells the name otherwise (upper-case DOS names of
   // lower-case files), and on some file systems each such look-up waits for the
   // folder's lock, which the other processes changing the folder keep taking.
-  // Otherwise an entry spelled exactly as asked wins without reading the
-  // directory, then the listing answers (the busy folder's recent one, or a
-  // fresh reading).
+  // Otherwise (no listing may answer, or the busy folder's holds no such name)
+  // an entry spelled exactly as asked wins without reading the directory, and
+  // where no listing may answer a fresh reading does.
   bool current = false;
   const resolve::Listing* kept = resolve::keptListing(located.dir, current);
   if (kept != nullptr) {
