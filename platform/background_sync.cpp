@@ -166,6 +166,10 @@ int beginSync(const char* dosName) {
                     syncedApart().count(info.device) == 0;
   Ticket ticket{fd, held ? info.device : 0, held, {}};
   if (!held) ticket.synced = workers().submit(fd);
+  // The system starts writing a held file's data now, while the caller goes on
+  // with the next files of the group: by the sync of the file system much of it
+  // is on the disk already, instead of all of the group's data waiting for it.
+  if (held) currentHost().startWriteback(fd);
   tickets().emplace(gLastTicket, std::move(ticket));
   return gLastTicket;
 }

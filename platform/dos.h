@@ -114,7 +114,9 @@
 //   on a device or pipe) counts as synced. EROFS on a regular file or a folder (a
 //   file system turned read-only after an error) fails, as every sync here does.
 // - `beginSync` opens the file. On a file system the host can sync whole (on
-//   Linux ext2/3/4, XFS and Btrfs) the file waits: the first `endSync` among the
+//   Linux ext2/3/4, XFS and Btrfs) the file waits, its writing to the disk started
+//   at once (as for the write-behind stream's early writes), so that the disk
+//   writes while the caller goes on: the first `endSync` among the
 //   waiting files of one file system syncs it once for them all (syncfs), and
 //   each file then checks that the writing of its own data met no error; a file
 //   that waits alone is synced on its own. Where

@@ -180,37 +180,39 @@ class CountingSyncsHost : public test_host::ForwardingHost {
  public:
   bool admit(test_host::Call call, test_host::Args&) override {
     if (call == test_host::Call::checkWrittenData) ++checks;
+    if (call == test_host::Call::startWriteback) ++starts;
     if (call == test_host::Call::sync) ++syncs;  // also on the sync threads
     if (call != test_host::Call::syncFileSystem) return true;
     ++wholes;
     errno = ENOSYS;
     return !refuseWhole;
   }
-  std::atomic<int> wholes{0}, checks{0}, syncs{0};
+  std::atomic<int> wholes{0}, checks{0}, syncs{0}, starts{0};
   bool refuseWhole = false;
 };
 
 // A group of files is synced by one sync of its file system, and each file's
 // data then checked; a file alone gets its own sync; where the file system
 // cannot be synced whole, each file is synced alone, and the whole sync is not
-// tried again for that file system.
+// tried again for that file system. Every file that waits for the sync of its
+// file system has its writing to the disk started as it is handed over.
 TEST_F(FaultCasesTest, AGroupTakesOneSyncOfItsFileSystemAndALoneFileItsOwn) {
   if (!wholeSyncHere()) GTEST_SKIP() << "the test folder's file system cannot be synced whole";
   struct Row {
     const char* what;
     int files;
     bool refuseWhole;
-    int wholes, checks, syncs;
+    int wholes, checks, syncs, starts;
   };
-  const Row rows[] = {{"a file alone", 1, false, 0, 0, 1},
-                      {"a group", 3, false, 1, 3, 0},
-                      {"a group, no whole sync", 3, true, 1, 0, 3},
-                      {"a group after that", 2, false, 0, 0, 2}};
+  const Row rows[] = {{"a file alone", 1, false, 0, 0, 1, 1},
+                      {"a group", 3, false, 1, 3, 0, 3},
+                      {"a group, no whole sync", 3, true, 1, 0, 3, 3},
+                      {"a group after that", 2, false, 0, 0, 2, 0}};
   CountingSyncsHost host;
   platform::useHost(&host);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    host.wholes = host.checks = host.syncs = 0;
+    host.wholes = host.checks = host.syncs = host.starts = 0;
     host.refuseWhole = row.refuseWhole;
     std::vector<int> tickets;
     for (int i = 0; i < row.files; ++i)
@@ -219,6 +221,7 @@ TEST_F(FaultCasesTest, AGroupTakesOneSyncOfItsFileSystemAndALoneFileItsOwn) {
     EXPECT_EQ(host.wholes, row.wholes);
     EXPECT_EQ(host.checks, row.checks);
     EXPECT_EQ(host.syncs, row.syncs);
+    EXPECT_EQ(host.starts, row.starts);
   }
   platform::useHost(nullptr);
 }
