@@ -34,13 +34,17 @@ constexpr int kMostWorkers = 16;
 // what the workers copied) because everything a drawing's replacement needs
 // stays in the process that copied it: the rows of the change log waiting for it,
 // its messages in the order they were written, and the file it made as its own.
-// A chunk holds at most kChunkDrawings entries, and fewer towards the end of the
-// list, so that every worker has work to the last (at most a quarter of an even
-// share of the entries left when the chunk begins).
-constexpr std::size_t kChunkDrawings = 16;
+// Each group costs its worker a sync of the file system and one of its folder,
+// which take about as long on a busy disk whether the group holds a few drawings
+// or many: so a chunk is large, and shrinks only near the end of the list, where
+// it holds at most an even share of the entries left when it begins (so that
+// every worker has work to the last, and a short list is spread over them all).
+constexpr std::size_t kChunkDrawings = 64;
 // Entries in hand (handed out or done but not yet shown) per worker: a long
-// drawing at the front holds back the messages, not the other workers.
-constexpr std::size_t kInHandPerWorker = 2 * kChunkDrawings;
+// drawing at the front holds back the messages, not the other workers. A quarter
+// of a chunk beyond the one each worker holds keeps them all busy; more only
+// costs this process memory (a few hundred bytes per entry).
+constexpr std::size_t kInHandPerWorker = kChunkDrawings + kChunkDrawings / 4;
 
 // A drawing for a worker; a request is one or more of them, and an empty request
 // ends the run. `fresh`: a drawing handled before in this run shares one of its
@@ -268,7 +272,7 @@ class Dispatcher {
   }
 
   std::size_t chunkSize(std::size_t left) const {
-    const std::size_t share = left / (4 * static_cast<std::size_t>(workers_.count()));
+    const std::size_t share = left / static_cast<std::size_t>(workers_.count());
     return share < 1 ? 1 : share > kChunkDrawings ? kChunkDrawings : share;
   }
 

@@ -109,7 +109,10 @@ TEST_F(ParallelBatchTest, SameMessagesTotalsAndFilesAsOneDrawingAfterTheOther) {
       const Outcome alone = runWith(1, arguments, list, layout.plain);
       const Outcome side = runWith(layout.workers, arguments, list, layout.plain);
       EXPECT_EQ(alone.processes, 1u);
-      EXPECT_GT(side.processes, 1u) << "the drawings were copied by worker processes";
+      // Every worker is idle at the start, so the first chunks (an even share of
+      // the entries left each) go to each of them in turn.
+      EXPECT_EQ(side.processes, static_cast<std::size_t>(layout.workers))
+          << "the drawings were copied by every worker";
       EXPECT_EQ(side.status, alone.status);
       EXPECT_EQ(side.output, alone.output);
       EXPECT_EQ(side.totals.listed, alone.totals.listed);
