@@ -34,11 +34,12 @@ constexpr int kMostWorkers = 16;
 // what the workers copied) because everything a drawing's replacement needs
 // stays in the process that copied it: the rows of the change log waiting for it,
 // its messages in the order they were written, and the file it made as its own.
-// Each group costs its worker a sync of the file system and one of its folder,
-// which take about as long on a busy disk whether the group holds a few drawings
-// or many: so a chunk is large, and shrinks only near the end of the list, where
-// it holds at most an even share of the entries left when it begins (so that
-// every worker has work to the last, and a short list is spread over them all).
+// Each group costs its worker a sync of the file system and, with backups, one of
+// its folder, which take about as long on a busy disk whether the group holds a
+// few drawings or many: so a chunk is large, and shrinks only near the end of the
+// list, where it holds at most an even share of the entries left when it begins
+// (so that every worker has work to the last, and a short list is spread over
+// them all).
 constexpr std::size_t kChunkDrawings = 64;
 // Entries in hand (handed out or done but not yet shown) per worker: a long
 // drawing at the front holds back the messages, not the other workers. A quarter
