@@ -39,8 +39,11 @@ constexpr int kMostWorkers = 16;
 // few drawings or many: so a chunk is large, and shrinks only near the end of the
 // list, where it holds at most an even share of the entries left when it begins
 // (so that every worker has work to the last, and a short list is spread over
-// them all).
+// them all). The first chunk of each worker holds at most kFirstChunkDrawings, so
+// that the first messages come soon and a stop soon after the start still finds
+// entries not yet handed out.
 constexpr std::size_t kChunkDrawings = 64;
+constexpr std::size_t kFirstChunkDrawings = 16;
 // Entries in hand (handed out or done but not yet shown) per worker: a long
 // drawing at the front holds back the messages, not the other workers. A quarter
 // of a chunk beyond the one each worker holds keeps them all busy; more only
@@ -274,7 +277,9 @@ class Dispatcher {
 
   std::size_t chunkSize(std::size_t left) const {
     const std::size_t share = left / static_cast<std::size_t>(workers_.count());
-    return share < 1 ? 1 : share > kChunkDrawings ? kChunkDrawings : share;
+    const bool first = chunksSent_ < static_cast<std::size_t>(workers_.count());
+    const std::size_t most = first ? kFirstChunkDrawings : kChunkDrawings;
+    return share < 1 ? 1 : share > most ? most : share;
   }
 
   // The chunk goes to the next idle worker; when the run ends first, its entries
@@ -293,6 +298,7 @@ class Dispatcher {
       idle_.pop_back();
       serving_[static_cast<std::size_t>(worker)] = chunk_;
       workers_.send(worker, chunkRequest_);
+      ++chunksSent_;
     }
     chunk_.clear();
     chunkRequest_.clear();
@@ -500,6 +506,7 @@ class Dispatcher {
   std::vector<Entry*> chunk_;  // entries in hand not yet handed out
   std::string chunkRequest_;   // ... and their request
   std::size_t chunkTarget_ = 1;  // the size of the chunk, chosen at its first entry
+  std::size_t chunksSent_ = 0;
   std::vector<std::vector<Entry*>> serving_;  // by worker
   std::vector<int> idle_;
   std::vector<std::vector<std::string>> placed_;  // by worker: the drawings it put in place
