@@ -115,10 +115,28 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// A folder of this test program's own in the system's temporary folder, removed
+// at its end. Each run of the probe keeps its input and output there as ".stdin"
+// and ".stdout", and the Windows tests run as several programs side by side: in
+// one shared folder they took each other's files.
+class OwnTempFolder {
+ public:
+  OwnTempFolder() {
+    char base[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(MAX_PATH + 1, base);
+    path_ = std::string(base, length) + "tv-protocol-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~OwnTempFolder() { RemoveDirectoryA(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 std::string tempFolder() {
-  char folder[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(MAX_PATH + 1, folder);
-  return std::string(folder, length);
+  static const OwnTempFolder folder;
+  return folder.path();
 }
 
 // Each answer carries its own request's data and output, on two workers in turn;
