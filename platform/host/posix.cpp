@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "platform/host/host.h"
+#include "platform/host/shared_syncs.h"
 
 namespace platform {
 namespace {
@@ -255,13 +256,28 @@ constexpr uint32_t kWholeSyncFileSystems[] = {
     0x9123683E,  // Btrfs
 };
 
+// The record of the syncs shared by the workers of a run, made before the first
+// worker is forked; not shared in a process that has not started workers.
+host::SharedSyncs gSharedSyncs;
+
 int syncWholeFileSystem(int fd) {
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0) return -1;
-  for (const uint32_t known : kWholeSyncFileSystems)
-    if (static_cast<uint32_t>(fs.f_type) == known) return ::syncfs(fd);
-  errno = ENOSYS;
-  return -1;
+  bool known = false;
+  for (const uint32_t type : kWholeSyncFileSystems)
+    known = known || static_cast<uint32_t>(fs.f_type) == type;
+  if (!known) {
+    errno = ENOSYS;
+    return -1;
+  }
+  struct stat file {};
+  if (!gSharedSyncs.shared() || fstat(fd, &file) != 0) return ::syncfs(fd);
+  // Every file this sync must cover was handed over before the ticket is taken.
+  const host::SharedSyncs::Ticket ticket = gSharedSyncs.ready(static_cast<uint64_t>(file.st_dev));
+  int error = 0;
+  const int result = gSharedSyncs.sync(ticket, [fd] { return ::syncfs(fd); }, error);
+  if (result != 0) errno = error;
+  return result;
 }
 
 int waitForWrittenData(int fd) {
@@ -461,6 +477,9 @@ class PosixHost final : public Host {
   }
   int startWorker(const std::function<int(int channel)>& body, const std::vector<int>& closeInChild,
                   HostWorker& started) override {
+#if defined(__linux__)
+    if (!gSharedSyncs.shared()) gSharedSyncs = host::SharedSyncs::make();
+#endif
     const pid_t parent = getpid();
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
