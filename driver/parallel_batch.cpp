@@ -2,6 +2,7 @@
 // in place) and this process's side (hand out the entries, keep their order).
 #include "driver/parallel_batch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -278,8 +279,7 @@ class Dispatcher {
   std::size_t chunkSize(std::size_t left) const {
     const std::size_t share = left / static_cast<std::size_t>(workers_.count());
     const bool first = chunksSent_ < static_cast<std::size_t>(workers_.count());
-    const std::size_t most = first ? kFirstChunkDrawings : kChunkDrawings;
-    return share < 1 ? 1 : share > most ? most : share;
+    return std::clamp<std::size_t>(share, 1, first ? kFirstChunkDrawings : kChunkDrawings);
   }
 
   // The chunk goes to the next idle worker; when the run ends first, its entries

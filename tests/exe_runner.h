@@ -64,6 +64,15 @@ inline std::wstring wideOf(const std::string& text) {
   return wide;
 }
 
+inline std::string narrowOf(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
 // A program named without a folder is the one beside the running test program.
 inline std::wstring programPath(const std::string& exe) {
   if (exe.find_first_of("/\\") != std::string::npos) return wideOf(exe);

@@ -109,8 +109,8 @@ TEST_F(ParallelBatchTest, SameMessagesTotalsAndFilesAsOneDrawingAfterTheOther) {
       const Outcome alone = runWith(1, arguments, list, layout.plain);
       const Outcome side = runWith(layout.workers, arguments, list, layout.plain);
       EXPECT_EQ(alone.processes, 1u);
-      // Every worker is idle at the start, so the first chunks (an even share of
-      // the entries left each) go to each of them in turn.
+      // Every worker is idle at the start, so the first chunks (each at most an
+      // even share of the entries left) go to each of them in turn.
       EXPECT_EQ(side.processes, static_cast<std::size_t>(layout.workers))
           << "the drawings were copied by every worker";
       EXPECT_EQ(side.status, alone.status);

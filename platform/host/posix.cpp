@@ -18,9 +18,11 @@
 #include <sys/vfs.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "platform/host/host.h"
@@ -263,10 +265,9 @@ host::SharedSyncs gSharedSyncs;
 int syncWholeFileSystem(int fd) {
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0) return -1;
-  bool known = false;
-  for (const uint32_t type : kWholeSyncFileSystems)
-    known = known || static_cast<uint32_t>(fs.f_type) == type;
-  if (!known) {
+  const auto type = static_cast<uint32_t>(fs.f_type);
+  if (std::find(std::begin(kWholeSyncFileSystems), std::end(kWholeSyncFileSystems), type) ==
+      std::end(kWholeSyncFileSystems)) {
     errno = ENOSYS;
     return -1;
   }

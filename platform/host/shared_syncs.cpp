@@ -5,6 +5,17 @@
 
 #include <cerrno>
 
+namespace platform::host {
+namespace {
+// A sync run by its caller alone.
+int syncAlone(const std::function<int()>& syncNow, int& error) {
+  const int result = syncNow();
+  error = result == 0 ? 0 : errno;
+  return result;
+}
+}  // namespace
+}  // namespace platform::host
+
 #if defined(__linux__)
 #include <pthread.h>
 #include <sys/mman.h>
@@ -66,11 +77,7 @@ int SharedSyncs::sync(const Ticket& ticket, const std::function<int()>& syncNow,
   // The process that held the turn died: its sync may not have ended, which the
   // numbers show, so the record stays usable.
   if (locked == EOWNERDEAD) pthread_mutex_consistent(&region_->turn);
-  if (locked != 0 && locked != EOWNERDEAD) {
-    const int result = syncNow();
-    error = result == 0 ? 0 : errno;
-    return result;
-  }
+  if (locked != 0 && locked != EOWNERDEAD) return syncAlone(syncNow, error);
   Region::Slot& slot = region_->slots[ticket.slot];
   if (slot.ended.load() <= ticket.begun) {
     const uint64_t number = slot.begun.fetch_add(1) + 1;
@@ -94,9 +101,7 @@ namespace platform::host {
 SharedSyncs SharedSyncs::make() { return SharedSyncs(); }
 SharedSyncs::Ticket SharedSyncs::ready(uint64_t) const { return Ticket{}; }
 int SharedSyncs::sync(const Ticket&, const std::function<int()>& syncNow, int& error) const {
-  const int result = syncNow();
-  error = result == 0 ? 0 : errno;
-  return result;
+  return syncAlone(syncNow, error);
 }
 
 }  // namespace platform::host

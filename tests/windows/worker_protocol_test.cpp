@@ -20,6 +20,7 @@
 #include "exe_runner.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/stop_requests.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -115,35 +116,19 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// A folder of this test program's own in the system's temporary folder, removed
-// at its end. Each run of the probe keeps its input and output there as ".stdin"
-// and ".stdout", and the Windows tests run as several programs side by side: in
-// one shared folder they took each other's files.
-class OwnTempFolder {
- public:
-  OwnTempFolder() {
-    char base[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(MAX_PATH + 1, base);
-    path_ = std::string(base, length) + "tv-protocol-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~OwnTempFolder() { RemoveDirectoryA(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+// Each run of the probe keeps its input and output in the test's folder as
+// ".stdin" and ".stdout": a folder of each test's own, since the Windows tests
+// run as several programs side by side.
+class WorkerProtocolTest : public windows_test::TempFolderTest {
+ protected:
+  std::string folder() const { return exe::narrowOf(dir_); }
 };
-
-std::string tempFolder() {
-  static const OwnTempFolder folder;
-  return folder.path();
-}
 
 // Each answer carries its own request's data and output, on two workers in turn;
 // a long answer (more than the pipe holds) comes whole; a worker that dies is
 // reported with its exit code, and a request for it afterwards is not sent.
-TEST(WorkerProtocolTest, AnswersBelongToTheirRequestsAndADeadWorkerIsReported) {
-  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, tempFolder(),
+TEST_F(WorkerProtocolTest, AnswersBelongToTheirRequestsAndADeadWorkerIsReported) {
+  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, folder(),
                                 {"exchange", "2", "a", "b", "big:300000", "c", "die:7", "d", "e", "f"});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{
@@ -162,8 +147,8 @@ TEST(WorkerProtocolTest, AnswersBelongToTheirRequestsAndADeadWorkerIsReported) {
 
 // The pipe breaks in the middle of an answer: the worker is reported as ended
 // with its own exit code (not as an answer, nor as a failed channel of status 0).
-TEST(WorkerProtocolTest, WorkerThatDiesInTheMiddleOfItsAnswerIsReported) {
-  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, tempFolder(), {"exchange", "1", "a", "dieanswering:9", "b"});
+TEST_F(WorkerProtocolTest, WorkerThatDiesInTheMiddleOfItsAnswerIsReported) {
+  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, folder(), {"exchange", "1", "a", "dieanswering:9", "b"});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{"started 1", "answer 0 1 0 data:a | out:a",
                                                         "answer 0 0 9  | ", "unsent 0 b"}))
@@ -172,17 +157,17 @@ TEST(WorkerProtocolTest, WorkerThatDiesInTheMiddleOfItsAnswerIsReported) {
 
 // A stop request that reaches the starting program alone is passed on to its
 // worker through the stop word, and the worker takes it as its own.
-TEST(WorkerProtocolTest, StopRequestOfTheStarterAloneReachesTheWorker) {
-  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, tempFolder(), {"passon", "1"});
+TEST_F(WorkerProtocolTest, StopRequestOfTheStarterAloneReachesTheWorker) {
+  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, folder(), {"passon", "1"});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{"answer 0 1 0 stopped 21 | "})) << run.out;
 }
 
 // Workers busy on a request of a minute are ended by the job object as soon as
 // the program that started them ends, without a word to them.
-TEST(WorkerProtocolTest, JobObjectEndsTheWorkersWhenTheirStarterGoes) {
+TEST_F(WorkerProtocolTest, JobObjectEndsTheWorkersWhenTheirStarterGoes) {
   const auto began = std::chrono::steady_clock::now();
-  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, tempFolder(), {"orphan", "2"});
+  const exe::Run run = exe::run(TALVIREN_WORKER_PROBE_EXE, folder(), {"orphan", "2"});
   ASSERT_EQ(run.status, 3) << run.out;
   std::vector<DWORD> pids;
   for (const std::string& line : linesOf(run.out))
